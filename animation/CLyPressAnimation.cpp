@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/CLyCairoCanvas.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app-assist/WMenuPopupController.h"
 #include "app-assist/WViewController.h"
 #include "app-assist/WWindowController.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 

@@ -1,6 +1,6 @@
 #include "app-assist/WAppEventHandler.h"
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 

@@ -7,7 +7,7 @@
 
 #include "app-assist/WDefine.h"
 #include "app-assist/WNaviframeController.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 namespace app_assist {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app-assist/IWEvasObject.h"
 #include "app-assist/WDeletionHook.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 

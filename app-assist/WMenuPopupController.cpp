@@ -4,7 +4,7 @@
 
 #include "app-assist/IWEvasObject.h"
 #include "app-assist/WDeletionHook.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/efl_extension.h"
 
 namespace app_assist {

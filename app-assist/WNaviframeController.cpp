@@ -3,7 +3,7 @@
 #include "app-assist/IWWindowController.h"
 #include "app-assist/WContentViewController.h"
 #include "app-assist/WDefine.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/efl_extension.h"
 
 namespace app_assist {

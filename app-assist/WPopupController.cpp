@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/efl_extension.h"
 
 namespace app_assist {

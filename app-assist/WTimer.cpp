@@ -3,7 +3,7 @@
 #include <new>
 
 #include "app-assist/WDeletionHook.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 

@@ -6,7 +6,7 @@
 #include "app-assist/IWWindowController.h"
 #include "app-assist/WDefine.h"
 #include "app-assist/WDeletionHook.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace app_assist {
 

@@ -7,8 +7,8 @@
 #include "app-assist/WDefine.h"
 #include "app-assist/WDeletionHook.h"
 #include "app-assist/WViewController.h"
-#include "common/CLyLog.h"
 #include "platform/app.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/efl_extension.h"
 

@@ -13,9 +13,9 @@
 #include "app-assist/WWindowController.h"
 #include "common/CLyAppData.h"
 #include "common/CLyEvent.h"
-#include "common/CLyLog.h"
 #include "manager/CLyEventManager.h"
 #include "platform/app_control.h"
+#include "platform/core/CLyLog.h"
 #include "platform/notification.h"
 #include "platform/system_settings.h"
 

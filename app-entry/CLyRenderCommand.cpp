@@ -20,7 +20,6 @@
 #include "codec/Bitmap.h"
 #include "codec/BitmapFactory.h"
 #include "common/CLyAppData.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
 #include "control/CLyMultiGrid.h"
 #include "control/CLyMultiGridSaver.h"
@@ -30,6 +29,7 @@
 #include "model/CLyMultiGridSrcItemList.h"
 #include "model/ILyMultiGridListener.h"
 #include "model/style/CLyMultiGridStyleManager.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app-entry/CLyApp.h"
 #include "app-entry/CLyRenderCommand.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 int main(int argc, char** argv) {
   // The headless render command never starts the application.

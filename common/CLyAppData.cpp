@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app-assist/WWindowController.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/feedback.h"
 

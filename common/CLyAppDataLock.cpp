@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/CLyAppData.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 pthread_mutex_t gMutex = PTHREAD_MUTEX_INITIALIZER;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/Bitmap.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 #if __has_include(<cairo-evas-gl.h>)
 #include <Evas_GL.h>

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
+#include "platform/core/CLyLog.h"
 
 Evas_Object* CLyEflHelp::createLayout(Evas_Object* parent, const char* edjFile, const char* group,
                                       const char* name) {

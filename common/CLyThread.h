@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <string>
 
-#include "common/CLyLog.h"
 #include "common/CLyRunnable.h"
+#include "platform/core/CLyLog.h"
 
 class CLyThread : public CLyRunnable {
  public:

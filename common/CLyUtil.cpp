@@ -9,9 +9,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/CLyLog.h"
 #include "platform/app_control_apps.h"
 #include "platform/app_resource_manager.h"
+#include "platform/core/CLyLog.h"
 #include "platform/feedback.h"
 #include "platform/media_content.h"
 #include "platform/notification.h"

@@ -3,8 +3,8 @@
 #include <libexif/exif-data.h>
 #include <libexif/exif-loader.h>
 
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

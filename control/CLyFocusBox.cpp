@@ -11,8 +11,8 @@
 
 #include "app-assist/WDeletionHook.h"
 #include "common/CLyCairoCanvas.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/uxt_theme.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "app-assist/WDeletionHook.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 // The gesture layer reads the target's events at a late priority of its

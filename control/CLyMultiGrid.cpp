@@ -20,13 +20,13 @@
 #include "common/CLyAppData.h"
 #include "common/CLyCairoCanvas.h"
 #include "common/CLyEvent.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
 #include "control/CLyMultiGridImpl.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridModel.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <new>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "control/CLyMultiGrid.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "app-assist/WTimer.h"
 #include "codec/Bitmap.h"
 #include "common/CLyCairoCanvas.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
 #include "control/CLyFocusBox.h"
 #include "control/CLyGesture.h"
@@ -27,6 +26,7 @@
 #include "model/style/CLyGridImageInfo.h"
 #include "model/style/CLyGridImageLayoutInfo.h"
 #include "model/style/CLyMultiGridStyleManager.h"
+#include "platform/core/CLyLog.h"
 
 using app_assist::WTimer;
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "image-editor/IE_Engine.h"
 #include "image-editor/IE_PixelOps.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

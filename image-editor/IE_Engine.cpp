@@ -1,7 +1,7 @@
 #include "image-editor/IE_Engine.h"
 
-#include "common/CLyLog.h"
 #include "image-editor/IE_PixelOps.h"
+#include "platform/core/CLyLog.h"
 #include "platform/image-filter/image_filter.h"
 #include "platform/image-filter/tbm_surface.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/CLyLog.h"
 #include "image-editor/IE_Engine.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app-assist/IWEvasObject.h"
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 struct _CLyAppControlLauncherImpl {
   Ecore_Timer* freezeTimer = nullptr;

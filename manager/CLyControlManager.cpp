@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/CLyEvent.h"
-#include "common/CLyLog.h"
 #include "common/ILyEventListener.h"
+#include "platform/core/CLyLog.h"
 
 struct _CLyControlManagerImpl {
   std::map<std::string, CLyControlManager::Holder> controls;

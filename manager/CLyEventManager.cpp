@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

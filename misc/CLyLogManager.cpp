@@ -1,7 +1,7 @@
 #include "misc/CLyLogManager.h"
 
-#include "common/CLyLog.h"
 #include "platform/bundle.h"
+#include "platform/core/CLyLog.h"
 
 CLyLogManager::CLyLogManager() {
   int ret = brelmo_log_manager_create(&_handle);

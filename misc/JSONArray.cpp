@@ -2,9 +2,9 @@
 
 #include <json-glib/json-glib.h>
 
-#include "common/CLyLog.h"
 #include "misc/JSONNodeHelp.h"
 #include "misc/JSONObject.h"
+#include "platform/core/CLyLog.h"
 
 using namespace pictavo::json;
 

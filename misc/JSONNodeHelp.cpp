@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace pictavo::json {
 

@@ -2,9 +2,9 @@
 
 #include "codec/BitmapFactory.h"
 #include "common/CLyAppData.h"
-#include "common/CLyLog.h"
 #include "common/CLyUtil.h"
 #include "model/ILyMultiGridListener.h"
+#include "platform/core/CLyLog.h"
 
 CLyImageDecoderThread::~CLyImageDecoderThread() {
   // Join here, while run() and the fields it reads still exist.

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "model/size-modifier/CLySizeModifier.h"
 #include "model/style/CLyGridHandlerInfo.h"
 #include "model/style/CLyGridImageInfo.h"
+#include "platform/core/CLyLog.h"
 
 struct _CLyMultiGridDrawRectListImpl {
   int32_t styleIndex = -1;

@@ -4,9 +4,9 @@
 #include <exception>
 #include <memory>
 
-#include "common/CLyLog.h"
 #include "misc/JSONArray.h"
 #include "misc/JSONObject.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 struct _CLyMultiGridModelImpl {

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "codec/BitmapFactory.h"
-#include "common/CLyLog.h"
 #include "common/CLyRectangle.h"
+#include "platform/core/CLyLog.h"
 
 struct _CLyMultiGridSrcItemImpl {
   bool isFake = false;

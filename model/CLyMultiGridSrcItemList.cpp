@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "model/CLyMultiGridSrcItem.h"
+#include "platform/core/CLyLog.h"
 
 struct _CLyMultiGridSrcItemListImpl {
   int32_t moveThreshold = CLyMultiGridSrcItemList::kMoveThreshold;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "platform/app_control_private.h"
 #include "platform/app_private.h"
+#include "platform/core/CLyLog.h"
 
 struct app_event_handler {
   app_event_type_e type;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/CLyLog.h"
 #include "platform/app_control_private.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

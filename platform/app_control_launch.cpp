@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/CLyLog.h"
 #include "platform/app_control.h"
 #include "platform/app_control_apps.h"
 #include "platform/app_control_launch_private.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 namespace {

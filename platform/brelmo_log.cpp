@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/sqlite_store.h"
 
 struct _brelmo_log_manager_s {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 extern char** environ;
 

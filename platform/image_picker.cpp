@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "platform/app_control.h"
 #include "platform/app_control_apps.h"
 #include "platform/app_control_launch_private.h"
+#include "platform/core/CLyLog.h"
 #include "platform/image_probe.h"
 #include "platform/notification.h"
 #include "platform/storage.h"

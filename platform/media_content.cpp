@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/image_probe.h"
 #include "platform/sqlite_store.h"
 

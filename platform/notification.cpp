@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

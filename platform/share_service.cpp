@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/CLyLog.h"
 #include "platform/app_control.h"
 #include "platform/app_control_launch_private.h"
+#include "platform/core/CLyLog.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 namespace platform_db {

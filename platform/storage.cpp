@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "common/CLyLog.h"
 #include "model/size-modifier/CLySizeModifierGrid2Style1.h"
 #include "model/size-modifier/CLySizeModifierGrid2Style2.h"
 #include "model/size-modifier/CLySizeModifierGrid3Style1.h"
@@ -31,6 +30,7 @@
 #include "model/size-modifier/CLySizeModifierGrid6Style5.h"
 #include "model/size-modifier/CLySizeModifierGrid6Style6.h"
 #include "model/size-modifier/CLySizeModifierGrid6Style7.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/CLyLog.h"
 #include "model/style/CLyGridHandlerInfo.h"
+#include "platform/core/CLyLog.h"
 
 CLySizeModifierInter::CLySizeModifierInter(int32_t focusIndex, int32_t handlerIndex,
                                            const std::vector<CLyFloatRectangle*>& cells,

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "common/CLyFloatRectangle.h"
-#include "common/CLyLog.h"
 #include "misc/JSONArray.h"
 #include "misc/JSONObject.h"
 #include "model/style/CLyStyleParseError.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "common/CLyLog.h"
 #include "misc/JSONArray.h"
 #include "misc/JSONObject.h"
 #include "model/style/CLyGridHandlerInfo.h"
 #include "model/style/CLyStyleParseError.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

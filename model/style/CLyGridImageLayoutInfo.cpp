@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "common/CLyLog.h"
 #include "misc/JSONArray.h"
 #include "misc/JSONObject.h"
 #include "model/style/CLyGridHandlerInfo.h"
 #include "model/style/CLyGridImageInfo.h"
 #include "model/style/CLyStyleParseError.h"
+#include "platform/core/CLyLog.h"
 
 CLyGridImageLayoutInfo::CLyGridImageLayoutInfo(const JSONObject* object) {
   if (!object) {

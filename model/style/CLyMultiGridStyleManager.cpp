@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/CLyLog.h"
 #include "misc/JSONArray.h"
 #include "misc/JSONObject.h"
 #include "model/style/CLyGridImageLayoutInfo.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 
 namespace {

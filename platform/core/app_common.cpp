@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace pictavo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "tests/support/TestSupport.h"
 

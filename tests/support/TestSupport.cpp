@@ -12,7 +12,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/CLyLog.h"
+#include "platform/core/CLyLog.h"
 
 namespace pictavo::test {
 
