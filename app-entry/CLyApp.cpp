@@ -13,6 +13,7 @@
 #include "app-assist/WWindowController.h"
 #include "common/CLyAppData.h"
 #include "common/CLyEvent.h"
+#include "common/CLyThemeNames.h"
 #include "manager/CLyEventManager.h"
 #include "platform/app_control.h"
 #include "platform/core/CLyLog.h"
@@ -98,7 +99,7 @@ bool CLyApp::onCreate() {
   Evas_Object* win = window->getEvasObj();
   elm_win_indicator_opacity_set(win, ELM_WIN_INDICATOR_TRANSPARENT);
   if (Evas_Object* conformant = window->getConformant()) {
-    elm_object_signal_emit(conformant, "elm,state,indicator,overlap", "");
+    elm_object_signal_emit(conformant, LyTheme::Conformant::kIndicatorOverlap, "");
     evas_object_data_set(conformant, "overlap", reinterpret_cast<void*>(1));
   }
   // Status messages and the applications launched in group mode belong to

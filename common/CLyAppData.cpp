@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app-assist/WWindowController.h"
+#include "common/CLyThemeNames.h"
 #include "common/CLyUtil.h"
 #include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/feedback.h"
 
-#define LY_THEME_EDJ "edje/LyTheme.edj"
 #define LY_COLOR_TABLE_FILE "code/changeableColorInfo.xml"
 #define LY_FONT_TABLE_FILE "code/changeableFontInfo.xml"
 #define LY_TEXT_DOMAIN "pictavo"
@@ -35,8 +35,12 @@ CLyAppData::CLyAppData() : _pv(new _CLyAppDataImpl) {
 
 CLyAppData::~CLyAppData() {
   if (_pv->themeExtension) {
-    if (char* path = CLyUtil::getEdjPath(LY_THEME_EDJ)) {
+    if (char* path = CLyUtil::getEdjPath(LyTheme::File::kTheme)) {
       elm_theme_extension_del(nullptr, path);
+      free(path);
+    }
+    if (char* path = CLyUtil::getEdjPath(LyTheme::File::kThemeOverlay)) {
+      elm_theme_overlay_del(nullptr, path);
       free(path);
     }
   }
@@ -106,9 +110,19 @@ void CLyAppData::getScreenSize(int* w, int* h) const {
 
 void CLyAppData::setThemeExtension() {
   if (_pv->themeExtension) return;
-  if (char* path = CLyUtil::getEdjPath(LY_THEME_EDJ)) {
+  if (char* path = CLyUtil::getEdjPath(LyTheme::File::kTheme)) {
     elm_theme_extension_add(nullptr, path);
     free(path);
+  } else {
+    LYLOG_E("No theme extension: Pictavo's styles fall back to the default theme");
+  }
+  // The few default styles Pictavo restyles (the naviframe page that holds
+  // the more button, the back button) can only be replaced by an overlay.
+  if (char* path = CLyUtil::getEdjPath(LyTheme::File::kThemeOverlay)) {
+    elm_theme_overlay_add(nullptr, path);
+    free(path);
+  } else {
+    LYLOG_E("No theme overlay: the default naviframe page and back button are used");
   }
   uxt_theme_set_changeable_ui_enabled(true);
   _pv->themeExtension = true;

@@ -9,6 +9,8 @@ namespace LyTheme {
 // Resource-relative edje files and their groups.
 namespace File {
 constexpr const char* kTheme = "edje/LyTheme.edj";  // theme extension: item, slider, button styles
+// Theme overlay: the default styles Pictavo restyles (naviframe page, back button).
+constexpr const char* kThemeOverlay = "edje/LyThemeOverlay.edj";
 constexpr const char* kDefaultView = "edje/WDefaultView.edj";
 constexpr const char* kBase = "edje/LyLayoutBase.edj";
 constexpr const char* kTitle = "edje/LyLayoutTitle.edj";
@@ -26,6 +28,11 @@ constexpr const char* kHover = "LyLayoutHover";
 constexpr const char* kApplication = "application";
 constexpr const char* kDefaultView = "default-view";
 }  // namespace Group
+
+// The window's conformant: the indicator lies over the application.
+namespace Conformant {
+constexpr const char* kIndicatorOverlap = "elm,state,indicator,overlap";
+}  // namespace Conformant
 
 // Source of the signals the code emits on layouts and items.
 constexpr const char* kSourceElm = "elm";
@@ -145,6 +152,13 @@ constexpr const char* kMoreButton = "naviframe/more/default";
 constexpr const char* kFloatingButton = "floatingbutton/pictavo";
 constexpr const char* kColorPlane = "colorplane";
 }  // namespace Style
+
+// The naviframe page of the overlay: the view framework puts the more button
+// into its "toolbar_more_btn" part (WContentViewController::createMoreButton).
+namespace Page {
+constexpr const char* kGroup = "elm/naviframe/item/basic/default";
+constexpr const char* kMoreBtn = "toolbar_more_btn";
+}  // namespace Page
 
 // Palette items of the colour selector.
 namespace Palette {

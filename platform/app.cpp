@@ -4,6 +4,7 @@
 #include <Ecore_Evas.h>
 #include <Elementary.h>
 #include <fcntl.h>
+#include <libintl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -314,8 +315,23 @@ Evas_Object* app_get_preinitialized_conformant(void) {
   return nullptr;
 }
 
+namespace {
+
+// gettext keeps the texts it looked up per locale, not per $LANGUAGE, and the
+// desktop rarely has the locale of each language installed (a phone's
+// elm_language_set switches a real locale). So on a change of language the
+// desktop points gettext at the new language and makes it drop what it kept;
+// the widgets' translatable texts then come back in the new language.
+void followLanguage(const std::string& language) {
+  if (!language.empty()) setenv("LANGUAGE", language.c_str(), 1);
+  if (const char* domain = textdomain(nullptr)) textdomain(domain);
+}
+
+}  // namespace
+
 void ui_app_raise_event(app_event_type_e type, const char* language) {
   app_event_info info{type, language ? std::string(language) : languageFromEnvironment()};
+  if (type == APP_EVENT_LANGUAGE_CHANGED) followLanguage(info.language);
   // A handler may remove itself or others: walk a snapshot and skip the
   // handlers that are gone by the time their turn comes.
   std::vector<app_event_handler*> snapshot = gHandlers;
