@@ -317,7 +317,7 @@ void knob(cairo_t* cr) {
 }
 
 // Vertical fade from clear (top) to black (bottom): the scrim under labels
-// on photos and the shadow edge of panels.
+// on photos.
 void scrim(cairo_t* cr, int h, double alpha) {
   cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, h);
   cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
@@ -373,6 +373,5 @@ int main(int argc, char** argv) {
   ok = paint(theme + "pictavo_ring.png", 64, 64, ring) && ok;
   ok = paint(theme + "pictavo_knob.png", 80, 84, knob) && ok;
   ok = paint(theme + "pictavo_scrim.png", 4, 96, [](cairo_t* cr) { scrim(cr, 96, 0.78); }) && ok;
-  ok = paint(theme + "pictavo_shadow.png", 4, 32, [](cairo_t* cr) { scrim(cr, 32, 0.55); }) && ok;
   return ok ? 0 : 1;
 }
