@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "common/CLyThemeNames.h"
 #include "common/CLyUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,11 +13,11 @@ using pictavo::test::LogCapture;
 
 TEST(CLyEflHelpTest, LayoutFromAnEdjeGroup) {
   Evas_Object* win = pictavo::test::createTestWindow(200, 200);
-  char* edj = CLyUtil::getEdjPath("edje/LyTheme.edj");
+  char* edj = CLyUtil::getEdjPath(LyTheme::File::kBorder);
   ASSERT_NE(edj, nullptr);
-  Evas_Object* layout = CLyEflHelp::createLayout(win, edj, "pictavo/accent_bar", "accent");
+  Evas_Object* layout = CLyEflHelp::createLayout(win, edj, LyTheme::Group::kBorder, "border");
   ASSERT_NE(layout, nullptr);
-  EXPECT_STREQ(evas_object_name_get(layout), "accent");
+  EXPECT_STREQ(evas_object_name_get(layout), "border");
   EXPECT_FALSE(evas_object_visible_get(layout)) << "the caller shows it";
   double wx = 0, wy = 0, ax = 0, ay = 0;
   evas_object_size_hint_weight_get(layout, &wx, &wy);
@@ -30,7 +31,7 @@ TEST(CLyEflHelpTest, LayoutFromAnEdjeGroup) {
   LogCapture log;
   EXPECT_EQ(CLyEflHelp::createLayout(win, edj, "no/such/group", "x"), nullptr);
   EXPECT_EQ(evas_object_name_find(evas_object_evas_get(win), "x"), nullptr);
-  EXPECT_EQ(CLyEflHelp::createLayout(win, "/no/such/file.edj", "pictavo/accent_bar", "y"), nullptr);
+  EXPECT_EQ(CLyEflHelp::createLayout(win, "/no/such/file.edj", LyTheme::Group::kBorder, "y"), nullptr);
   free(edj);
   evas_object_del(win);
 }
