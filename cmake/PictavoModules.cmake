@@ -34,7 +34,8 @@ endfunction()
 # pictavo_test_area(DIR): every tests/DIR/*.cpp forms one GoogleTest program
 # "test_DIR", run headless on the buffer engine by CTest. It links the rung of
 # the same name (tests/model links pictavo_model) or, if none, the whole app,
-# so a rung's tests build without the rungs below it.
+# so a rung's tests build without the rungs below it. Themes of the tests
+# alone (tests/DIR/data/*.edc) are compiled for it.
 function(pictavo_test_area dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -53,4 +54,33 @@ function(pictavo_test_area dir)
   set_tests_properties(${dir} PROPERTIES TIMEOUT 600
     ENVIRONMENT "ELM_ENGINE=buffer;ECORE_NO_SYSTEM_MODULES=1;EINA_LOG_BACKTRACE=-1;PICTAVO_LOG_LEVEL=E;PICTAVO_RES_DIR=${PICTAVO_RES_BUILD_DIR};PICTAVO_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}/data;HOME=${CMAKE_CURRENT_BINARY_DIR}/home;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home/data;XDG_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/home/Pictures;ASAN_OPTIONS=detect_leaks=0")
   add_dependencies(${target} pictavo_resources)
+  # Test-only themes (tests/DIR/data/*.edc) and catalogues compile into
+  # $PICTAVO_TEST_DATA/DIR.
+  file(GLOB edcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data/*.edc)
+  set(edjs "")
+  foreach(edc IN LISTS edcs)
+    get_filename_component(stem ${edc} NAME_WE)
+    set(edj ${CMAKE_CURRENT_BINARY_DIR}/data/${dir}/${stem}.edj)
+    add_custom_command(OUTPUT ${edj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/data/${dir}
+      COMMAND ${CMAKE_COMMAND} -E env ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1
+              ${EDJE_CC} -no-save ${edc} ${edj}
+      DEPENDS ${edc} COMMENT "edje_cc tests/${dir}/data/${stem}.edc" VERBATIM)
+    list(APPEND edjs ${edj})
+  endforeach()
+  # Test-only catalogues (tests/DIR/data/LANG.po) of the text domain "pictavo".
+  file(GLOB pos CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data/*.po)
+  foreach(po IN LISTS pos)
+    get_filename_component(lang ${po} NAME_WE)
+    set(mo_dir ${CMAKE_CURRENT_BINARY_DIR}/data/${dir}/locale/${lang}/LC_MESSAGES)
+    add_custom_command(OUTPUT ${mo_dir}/pictavo.mo
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${mo_dir}
+      COMMAND ${MSGFMT} --check -o ${mo_dir}/pictavo.mo ${po}
+      DEPENDS ${po} COMMENT "msgfmt tests/${dir}/data/${lang}.po" VERBATIM)
+    list(APPEND edjs ${mo_dir}/pictavo.mo)
+  endforeach()
+  if(edjs)
+    add_custom_target(${target}_data DEPENDS ${edjs})
+    add_dependencies(${target} ${target}_data)
+  endif()
 endfunction()

@@ -41,6 +41,7 @@ class CLyColorSelector : public CLyControl {
  protected:
   ~CLyColorSelector() override;
   Evas_Object* onCreateView(Evas_Object* parent, void* param) override;
+  void onCreated() override;
 
  private:
   _CLyColorSelectorImpl* _pv;

@@ -85,8 +85,9 @@ class CLyGengrid : public CLyControl {
   void changeItemIcon(const char* path);
 
   // Sets the selected state of `item` and shows it (disabled items stay
-  // disabled). Runs no click handler and leaves the remembered item alone.
-  void select(Elm_Object_Item* item, bool selected);
+  // disabled), by default with the tap sound. Runs no click handler and
+  // leaves the remembered item alone.
+  void select(Elm_Object_Item* item, bool selected, bool withSound = true);
   // Applies the state to the item that was clicked last; false forgets it.
   void setSelectedItemState(bool selected);
   // The item that was clicked last, or null.

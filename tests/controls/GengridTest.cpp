@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <Edje.h>
+#include <Elementary.h>
+#include <libintl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/CLyEvent.h"
+#include "common/CLyThemeNames.h"
+#include "control/CLyGengrid.h"
+#include "platform/feedback.h"
+#include "tests/controls/ControlsHost.h"
+#include "tests/support/TestSupport.h"
+
+using controls_test::ControlsHost;
+using controls_test::itemCentre;
+using controls_test::ItemSignals;
+using controls_test::itemView;
+using controls_test::kPart;
+namespace Item = LyTheme::Item;
+
+namespace {
+
+constexpr const char* kIcon = "images/collage_add_picture.png";
+constexpr const char* kOtherIcon = "images/pictavo_crop_rectangle.png";
+
+struct Click {
+  Elm_Object_Item* clicked;
+  Elm_Object_Item* previous;
+  void* userData;
+};
+
+class GengridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<ControlsHost>();
+    feedback_initialize();
+  }
+  void TearDown() override {
+    signals.reset();
+    host.reset();
+    feedback_deinitialize();
+  }
+
+  // A grid of `count` labelled items built as a screen builds its toolbar;
+  // each click selects the clicked item, as the screens' handlers do.
+  CLyGengrid* makeGrid(int count, const std::function<void(CLyGengrid*)>& configure = {}) {
+    grid = new CLyGengrid;
+    grid->setItemStyle(controls_test::kTestStyle);
+    grid->setItemSize(172, 166, 120, 126);
+    grid->setItemAlign(0.5, 0.5, 0.5, 0.0);
+    if (configure) configure(grid);
+    EXPECT_TRUE(grid->prepare(host->win(), host->layout()));
+    for (int i = 0; i < count; ++i) {
+      items.push_back(grid->appendItem(
+          "IDS_TEST_LABEL", kIcon,
+          [this](Elm_Object_Item* clicked, Elm_Object_Item* previous, void* userData) {
+            clicks.push_back({clicked, previous, userData});
+            grid->select(clicked, true);
+          },
+          &userData[i]));
+    }
+    host->manager().attach(host->layout(), grid, kPart, true);
+    host->settle();
+    signals = std::make_unique<ItemSignals>(host.get(), grid->getGengrid());
+    return grid;
+  }
+
+  void clickItem(int index) {
+    int x, y;
+    itemCentre(items[index], &x, &y);
+    host->click(x, y);
+  }
+
+  std::unique_ptr<ControlsHost> host;
+  std::unique_ptr<ItemSignals> signals;
+  CLyGengrid* grid = nullptr;
+  std::vector<Elm_Object_Item*> items;
+  std::vector<Click> clicks;
+  int userData[16] = {};
+};
+
+}  // namespace
+
+TEST_F(GengridTest, ClickAndRepeatedClick) {
+  makeGrid(3);
+  const int sounds = feedback_get_play_count();
+  clickItem(1);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].clicked, items[1]);
+  EXPECT_EQ(clicks[0].previous, nullptr);
+  EXPECT_EQ(clicks[0].userData, &userData[1]);
+  EXPECT_EQ(grid->getSelectedItem(), items[1]);
+  EXPECT_TRUE(signals->received(items[1], Item::kSelect));
+  EXPECT_EQ(feedback_get_play_count(), sounds + 1);
+
+  // The same item again: the handler learns it was already the selected one.
+  clickItem(1);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[1].clicked, items[1]);
+  EXPECT_EQ(clicks[1].previous, items[1]);
+
+  signals->clear();
+  clickItem(2);
+  ASSERT_EQ(clicks.size(), 3u);
+  EXPECT_EQ(clicks[2].clicked, items[2]);
+  EXPECT_EQ(clicks[2].previous, items[1]);
+  EXPECT_TRUE(signals->received(items[1], Item::kUnselect));
+  EXPECT_FALSE(elm_gengrid_item_selected_get(items[1]));
+  EXPECT_TRUE(elm_gengrid_item_selected_get(items[2]));
+
+  // Selecting from code is not a click, and the clicked item stays remembered.
+  grid->select(items[0], true, false);
+  host->settle();
+  EXPECT_EQ(clicks.size(), 3u);
+  EXPECT_TRUE(elm_gengrid_item_selected_get(items[0]));
+  EXPECT_TRUE(signals->received(items[0], Item::kSelectNoSound));
+  EXPECT_EQ(grid->getSelectedItem(), items[2]);
+}
+
+TEST_F(GengridTest, PressAndReleaseSignalsOnlyWithThePressEffectAndOnlyOnEnabledItems) {
+  makeGrid(3, [](CLyGengrid* g) { g->setPressEffect(true); });
+  grid->setItemDisabled(2, true);
+  int x, y;
+  itemCentre(items[0], &x, &y);
+  host->press(x, y);
+  EXPECT_TRUE(signals->received(items[0], Item::kPressed));
+  EXPECT_FALSE(signals->received(items[0], Item::kReleased));
+  host->release(x, y);
+  EXPECT_TRUE(signals->received(items[0], Item::kReleased));
+
+  // A disabled item shows no press and takes no click.
+  signals->clear();
+  clickItem(2);
+  EXPECT_FALSE(signals->received(items[2], Item::kPressed));
+  EXPECT_EQ(clicks.size(), 1u);
+
+  // Without the effect, a press is only a click.
+  grid->setPressEffect(false);
+  signals->clear();
+  clickItem(1);
+  EXPECT_FALSE(signals->received(items[1], Item::kPressed));
+  EXPECT_FALSE(signals->received(items[1], Item::kReleased));
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(GengridTest, RotationSwitchesOrientationSizeAndAlignment) {
+  std::vector<bool> asked;
+  makeGrid(3, [&](CLyGengrid* g) {
+    g->setRotateHandler([&](bool landscape) {
+      asked.push_back(landscape);
+      return false;
+    });
+  });
+  Evas_Object* gengrid = grid->getGengrid();
+  auto expectLayout = [&](bool horizontal, int w, int h, double alignY) {
+    Evas_Coord iw, ih;
+    elm_gengrid_item_size_get(gengrid, &iw, &ih);
+    EXPECT_EQ(iw, w);
+    EXPECT_EQ(ih, h);
+    EXPECT_EQ(elm_gengrid_horizontal_get(gengrid), horizontal);
+    double ax, ay;
+    elm_gengrid_align_get(gengrid, &ax, &ay);
+    EXPECT_DOUBLE_EQ(ax, 0.5);
+    EXPECT_DOUBLE_EQ(ay, alignY);
+    // The items on the canvas have that size.
+    Evas_Coord vw, vh;
+    evas_object_geometry_get(itemView(items[0]), nullptr, nullptr, &vw, &vh);
+    EXPECT_EQ(vw, w);
+    EXPECT_EQ(vh, h);
+  };
+  expectLayout(true, 172, 166, 0.5);
+  // A finger is still on an item when the window turns: it is let go.
+  grid->setPressEffect(true);
+  int x, y;
+  itemCentre(items[1], &x, &y);
+  host->press(x, y);
+  EXPECT_TRUE(signals->received(items[1], Item::kPressed));
+  host->rotate(90);
+  EXPECT_TRUE(signals->received(items[1], Item::kReleased));
+  expectLayout(false, 120, 126, 0.0);
+  host->rotate(180);
+  expectLayout(true, 172, 166, 0.5);
+  EXPECT_EQ(asked, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(GengridTest, RotationWhoseHandlerChangesTheStyleKeepsDisabledAndSelectedItems) {
+  makeGrid(4, [](CLyGengrid* g) {
+    g->setRotateHandler([g](bool landscape) {
+      g->setItemStyle(landscape ? controls_test::kTestStyleLand : controls_test::kTestStyle);
+      return true;
+    });
+  });
+  grid->setItemDisabled(0, true);
+  grid->setItemDisabled(3, true);
+  grid->setItemDisabled(3, false);  // enabled again: a rotation must not disable it anew
+  clickItem(1);
+  signals->clear();
+  host->rotate(90);
+  for (Elm_Object_Item* item : items)
+    EXPECT_STREQ(edje_object_data_get(itemView(item), "pictavo_test.style"), controls_test::kTestStyleLand);
+  EXPECT_TRUE(elm_object_item_disabled_get(items[0]));
+  EXPECT_TRUE(signals->received(items[0], Item::kDisabled));
+  EXPECT_FALSE(signals->received(items[0], Item::kUnselect));
+  EXPECT_FALSE(elm_object_item_disabled_get(items[3]));
+  EXPECT_TRUE(elm_gengrid_item_selected_get(items[1]));
+  EXPECT_TRUE(signals->received(items[1], Item::kSelectNoSound));
+  EXPECT_FALSE(signals->received(items[1], Item::kSelect));
+  EXPECT_EQ(grid->getSelectedItem(), items[1]);
+
+  // Still disabled: a click does nothing.
+  clickItem(0);
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(GengridTest, ChangingTheIconOfTheSelectedItemKeepsItSelectedWithoutSound) {
+  makeGrid(3);
+  clickItem(0);
+  const int sounds = feedback_get_play_count();
+  signals->clear();
+  grid->changeItemIcon(kOtherIcon);
+  host->settle();
+  Evas_Object* icon = elm_object_item_part_content_get(items[0], Item::kIcon);
+  const char* file = nullptr;
+  elm_image_file_get(icon, &file, nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(std::string(file).find(kOtherIcon), std::string::npos);
+  EXPECT_TRUE(elm_gengrid_item_selected_get(items[0]));
+  EXPECT_TRUE(signals->received(items[0], Item::kSelectNoSound));
+  EXPECT_FALSE(signals->received(items[0], Item::kSelect));
+  EXPECT_FALSE(signals->received(items[0], Item::kUnselect));
+  EXPECT_EQ(feedback_get_play_count(), sounds);
+}
+
+TEST_F(GengridTest, BackKeyDestroysTheGridUnlessTheHandlerKeepsIt) {
+  int backs = 0;
+  bool keep = true;
+  makeGrid(2);
+  // Set after prepare, as a screen may.
+  grid->setBackKeyHandler([&](bool* destroy) {
+    ++backs;
+    if (keep) *destroy = false;
+  });
+  auto alive = grid->getWeakPtr();
+  host->pressKey("Escape");
+  EXPECT_EQ(backs, 1);
+  EXPECT_FALSE(alive.expired());
+  EXPECT_EQ(elm_object_part_content_get(host->layout(), kPart), grid->getGengrid());
+
+  keep = false;
+  host->pressKey("Escape");
+  EXPECT_EQ(backs, 2);
+  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(elm_object_part_content_get(host->layout(), kPart), nullptr);
+  EXPECT_EQ(host->manager().findAs<CLyGengrid>(kPart), nullptr);
+}
+
+TEST_F(GengridTest, MoreKeyAndAHandlerThatClosesTheGridItself) {
+  makeGrid(2);
+  // The screen's own close detaches the grid inside the key handler.
+  grid->setMoreKeyHandler([&](bool*) { host->manager().detach(host->layout(), kPart, true); });
+  auto alive = grid->getWeakPtr();
+  host->pressKey("Menu");
+  EXPECT_TRUE(alive.expired());
+  // Gone with its key callbacks: another press reaches nothing.
+  host->pressKey("Menu");
+}
+
+TEST_F(GengridTest, CloseOptionsRunsTheCloseHandler) {
+  std::vector<int> heard;
+  makeGrid(2, [&](CLyGengrid* g) {
+    g->setCloseHandler([&](const CLyEvent& event) {
+      heard.push_back(event.type);
+      host->manager().detach(host->layout(), kPart, true);
+    });
+  });
+  auto alive = grid->getWeakPtr();
+  host->manager().notify(CLyEvent(CLyEvent::LOW_MEMORY));
+  EXPECT_TRUE(heard.empty());
+  host->manager().notify(CLyEvent(CLyEvent::CLOSE_OPTIONS));
+  EXPECT_EQ(heard, (std::vector<int>{CLyEvent::CLOSE_OPTIONS}));
+  EXPECT_TRUE(alive.expired());
+}
+
+// GNU gettext's counter of catalogue changes: raising it drops the
+// translations it has cached, as a new LANGUAGE needs.
+extern "C" int _nl_msg_cat_cntr;
+
+// What a platform language change amounts to on the desktop.
+void switchLanguage(const char* language) {
+  setenv("LANGUAGE", language, 1);
+  ++_nl_msg_cat_cntr;
+  elm_language_set(language);
+}
+
+TEST_F(GengridTest, LanguageChangeRefreshesTheLabels) {
+  const std::string locale = std::string(getenv("PICTAVO_TEST_DATA")) + "/controls/locale";
+  bindtextdomain("pictavo", locale.c_str());
+  bind_textdomain_codeset("pictavo", "UTF-8");
+  setlocale(LC_ALL, "C.UTF-8");
+  setenv("LANGUAGE", "xa", 1);
+  makeGrid(2);
+  auto label = [&](int index) {
+    return std::string(edje_object_part_text_get(itemView(items[index]), Item::kText));
+  };
+  EXPECT_EQ(label(0), "Alpha");
+
+  switchLanguage("xb");
+  host->settle();
+  EXPECT_EQ(label(0), "Beta");
+  EXPECT_EQ(label(1), "Beta");
+
+  // A grid told not to follow keeps its labels.
+  grid->setLanguageUpdate(false);
+  switchLanguage("xa");
+  host->settle();
+  EXPECT_EQ(label(0), "Beta");
+  unsetenv("LANGUAGE");
+}
