@@ -78,6 +78,11 @@ void ControlsHost::press(int x, int y) {
   settle();
 }
 
+void ControlsHost::move(int x, int y) {
+  evas_event_feed_mouse_move(evas(), x, y, mTime++, nullptr);
+  settle();
+}
+
 void ControlsHost::release(int x, int y) {
   evas_event_feed_mouse_move(evas(), x, y, mTime++, nullptr);
   evas_event_feed_mouse_up(evas(), 1, EVAS_BUTTON_NONE, mTime++, nullptr);

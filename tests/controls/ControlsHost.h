@@ -42,6 +42,7 @@ class ControlsHost {
   void rotate(int angle);
 
   void press(int x, int y);
+  void move(int x, int y);
   void release(int x, int y);
   void click(int x, int y);
   void pressKey(const char* key);
