@@ -163,6 +163,10 @@ Evas_Object* CLyColorSelector::onCreateView(Evas_Object* parent, void*) {
     return nullptr;
   }
   evas_object_show(selector);
+  // Only a palette choice reaches the collage: colour components would
+  // move a colour that is never applied. Set before the style, so the
+  // style's theme is applied without building them (half the opening time).
+  elm_colorselector_mode_set(selector, ELM_COLORSELECTOR_PALETTE);
   elm_object_style_set(selector, LyTheme::Style::kColorPlane);
   evas_object_size_hint_max_set(selector, -1, kMaxHeight);
   _pv->selectPaletteItem(selector);

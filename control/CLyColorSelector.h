@@ -1,8 +1,8 @@
 #pragma once
-// The background-colour picker: an elementary colour selector ("colorplane"
-// style) whose palette item of the current colour is shown selected; a
-// colour outside the palette is shown on the last palette item. Choosing a
-// palette item calls the palette handler.
+// The background-colour picker: the palette of an elementary colour
+// selector ("colorplane" style) whose item of the current colour is shown
+// selected; a colour outside the palette is shown on the last palette item.
+// Choosing a palette item calls the palette handler.
 
 #include <Evas.h>
 
