@@ -93,6 +93,7 @@ bool _CLyGengridImpl::prepare(Evas_Object* win, Evas_Object* parent) {
   evas_object_smart_callback_add(gengrid, "pressed", __onPressed, nullptr);
   evas_object_smart_callback_add(gengrid, "released", __onReleased, nullptr);
   evas_object_smart_callback_add(gengrid, "realized", __onRealized, nullptr);
+  evas_object_event_callback_add(gengrid, EVAS_CALLBACK_RESIZE, __onResize, this);
   updateKeyCallbacks();
   layout(elm_win_rotation_get(win), true);
   return true;
@@ -127,6 +128,7 @@ Elm_Object_Item* _CLyGengridImpl::append(void* data, CLyGengrid::ClickHandler ha
     return nullptr;
   }
   clickEntries.push_back({std::move(handler), userData});
+  applyAlign();
   return item;
 }
 
@@ -155,13 +157,36 @@ bool _CLyGengridImpl::layout(int angle, bool callHandler) {
   }
   if (!gengrid) return result;
   const Size& size = landscape ? landscapeSize : portraitSize;
-  const Align& align = landscape ? landscapeAlign : portraitAlign;
   LYLOG_D("%s", landscape ? "landscape" : "portrait");
   // Without a size of its own the gengrid keeps its theme's default.
   if (size.w > 0 && size.h > 0) elm_gengrid_item_size_set(gengrid, size.w, size.h);
-  elm_gengrid_align_set(gengrid, align.x, align.y);
   elm_gengrid_horizontal_set(gengrid, landscape ? EINA_FALSE : EINA_TRUE);
+  landscapeLayout = landscape;
+  applyAlign();
   return result;
+}
+
+void _CLyGengridImpl::applyAlign() {
+  Evas_Object* gengrid = getGengrid();
+  if (!gengrid) return;
+  const Align& align = landscapeLayout ? landscapeAlign : portraitAlign;
+  double x = align.x, y = align.y;
+  // Gengrid aligns its items even when they overflow, which pushes the first
+  // ones out of reach of scrolling: items that do not fit start at the edge.
+  Evas_Coord w = 0, h = 0, itemW = 0, itemH = 0;
+  evas_object_geometry_get(gengrid, nullptr, nullptr, &w, &h);
+  elm_gengrid_item_size_get(gengrid, &itemW, &itemH);
+  const int count = static_cast<int>(elm_gengrid_items_count(gengrid));
+  if (count > 0 && itemW > 0 && itemH > 0 && w > 0 && h > 0) {
+    if (landscapeLayout) {
+      const int perRow = std::max(1, w / itemW);
+      if ((count + perRow - 1) / perRow * itemH > h) y = 0.0;
+    } else {
+      const int perColumn = std::max(1, h / itemH);
+      if ((count + perColumn - 1) / perColumn * itemW > w) x = 0.0;
+    }
+  }
+  elm_gengrid_align_set(gengrid, x, y);
 }
 
 void _CLyGengridImpl::rotate(int angle) {
@@ -264,6 +289,7 @@ void _CLyGengridImpl::clear() {
   selectedItem = nullptr;
   pressedItem = nullptr;
   disabledItems.clear();
+  applyAlign();
 }
 
 void _CLyGengridImpl::_onKey(bool back) {
@@ -377,6 +403,10 @@ void _CLyGengridImpl::__onRealized(void*, Evas_Object* obj, void* event) {
   _CLyGengridImpl* self = __fromGengrid(obj);
   auto* item = static_cast<Elm_Object_Item*>(event);
   if (self && item) self->applyRealizedState(item);
+}
+
+void _CLyGengridImpl::__onResize(void* data, Evas*, Evas_Object*, void*) {
+  static_cast<_CLyGengridImpl*>(data)->applyAlign();
 }
 
 void _CLyGengridImpl::__onBackKey(void* data, Evas_Object*, void*) {

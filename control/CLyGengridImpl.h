@@ -54,6 +54,9 @@ class _CLyGengridImpl : public CLyBaseGengrid {
 
   // Layout for the rotation `angle`; the rotate handler's answer (false without one).
   bool layout(int angle, bool callHandler);
+  // The alignment of the current orientation, along the scrolling axis only
+  // while the items fit.
+  void applyAlign();
   void rotate(int angle);
   void select(Elm_Object_Item* item, bool selected, bool withSound);
   // Re-applies the item's selected state without the selection sound.
@@ -97,6 +100,7 @@ class _CLyGengridImpl : public CLyBaseGengrid {
   bool selectingFromCode = false;
   bool backKeyRegistered = false;
   bool moreKeyRegistered = false;
+  bool landscapeLayout = false;
   app_assist::WTimerWeakPtr bringInTimer;
 
  private:
@@ -111,6 +115,7 @@ class _CLyGengridImpl : public CLyBaseGengrid {
   static void __onPressed(void* data, Evas_Object* obj, void* event);
   static void __onReleased(void* data, Evas_Object* obj, void* event);
   static void __onRealized(void* data, Evas_Object* obj, void* event);
+  static void __onResize(void* data, Evas* e, Evas_Object* obj, void* event);
   static void __onBackKey(void* data, Evas_Object* obj, void* event);
   static void __onMoreKey(void* data, Evas_Object* obj, void* event);
   static void __onGengridDel(void* data, Evas_Object* obj);

@@ -4,7 +4,9 @@
 #include <Elementary.h>
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,7 @@ class GengridTest : public ::testing::Test {
     grid->setItemAlign(0.5, 0.5, 0.5, 0.0);
     if (configure) configure(grid);
     EXPECT_TRUE(grid->prepare(host->win(), host->layout()));
+    signals = std::make_unique<ItemSignals>(host.get(), grid->getGengrid());
     for (int i = 0; i < count; ++i) {
       items.push_back(grid->appendItem(
           "IDS_TEST_LABEL", kIcon,
@@ -66,7 +69,6 @@ class GengridTest : public ::testing::Test {
     }
     host->manager().attach(host->layout(), grid, kPart, true);
     host->settle();
-    signals = std::make_unique<ItemSignals>(host.get(), grid->getGengrid());
     return grid;
   }
 
@@ -320,4 +322,137 @@ TEST_F(GengridTest, LanguageChangeRefreshesTheLabels) {
   host->settle();
   EXPECT_EQ(label(0), "Beta");
   unsetenv("LANGUAGE");
+}
+
+TEST_F(GengridTest, ResettingTheSelectionAndClearingTheItems) {
+  makeGrid(3);
+  clickItem(2);
+  signals->clear();
+  // The toolbar's reset: the next click on the same item is a first click.
+  grid->setSelectedItemState(false);
+  host->settle();
+  EXPECT_EQ(grid->getSelectedItem(), nullptr);
+  EXPECT_FALSE(elm_gengrid_item_selected_get(items[2]));
+  EXPECT_TRUE(signals->received(items[2], Item::kUnselect));
+  clickItem(2);
+  EXPECT_EQ(clicks.back().previous, nullptr);
+  EXPECT_EQ(grid->getItem(2), items[2]);
+  EXPECT_EQ(grid->getItem(3), nullptr);
+  EXPECT_EQ(grid->getItem(-1), nullptr);
+
+  // New items after a clear answer with their own handlers.
+  grid->clearItem();
+  EXPECT_EQ(grid->getSelectedItem(), nullptr);
+  int second = 0;
+  grid->appendItem("IDS_TEST_LABEL", kIcon, nullptr, nullptr);
+  items = {grid->getItem(0), grid->appendItem(
+                                 "IDS_TEST_LABEL", kIcon,
+                                 [&](Elm_Object_Item*, Elm_Object_Item*, void*) { ++second; }, nullptr)};
+  host->settle();
+  const size_t before = clicks.size();
+  clickItem(0);  // no handler: nothing runs
+  clickItem(1);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(clicks.size(), before);
+}
+
+TEST_F(GengridTest, LabelStateSignalsReachRealisedAndNewItems) {
+  makeGrid(2, [](CLyGengrid* g) {
+    g->setTextHiding(true);
+    g->setTextHidden(true);
+  });
+  EXPECT_TRUE(signals->received(items[0], Item::kTextHide));
+  grid->hideItemText(false);
+  host->settle();
+  EXPECT_TRUE(signals->received(items[1], Item::kTextDefault));
+  grid->hideItemTextWithoutEffect(true);
+  host->settle();
+  EXPECT_TRUE(signals->received(items[0], Item::kTextHideNow));
+  // An item realised now is told the current state.
+  signals->clear();
+  items.push_back(grid->appendItem("IDS_TEST_LABEL", kIcon, nullptr, nullptr));
+  host->settle();
+  EXPECT_TRUE(signals->received(items[2], Item::kTextHide));
+}
+
+TEST_F(GengridTest, ItemsWithTheScreensOwnDataAndGetters) {
+  // The effect list: rows carry their index, the screen draws them.
+  std::vector<std::string> asked;
+  grid = new CLyGengrid;
+  grid->setItemStyle(controls_test::kTestStyle);
+  grid->setItemSize(164, 164, 164, 164);
+  grid->setTextGetter([&](void* data, Evas_Object*, const char* part) {
+    asked.push_back(std::string("text ") + part);
+    return strdup(("row " + std::to_string(*static_cast<int*>(data))).c_str());
+  });
+  grid->setContentGetter([&](void*, Evas_Object* obj, const char* part) -> Evas_Object* {
+    asked.push_back(std::string("content ") + part);
+    if (strcmp(part, Item::kIcon) != 0) return nullptr;
+    Evas_Object* thumbnail = evas_object_rectangle_add(evas_object_evas_get(obj));
+    evas_object_color_set(thumbnail, 200, 100, 50, 255);
+    return thumbnail;
+  });
+  ASSERT_TRUE(grid->prepare(host->win(), host->layout()));
+  int rows[2] = {0, 1};
+  int clicked = -1;
+  for (int& row : rows)
+    items.push_back(grid->appendItem(
+        &row,
+        [&](Elm_Object_Item*, Elm_Object_Item*, void* userData) { clicked = *static_cast<int*>(userData); },
+        &row));
+  host->manager().attach(host->layout(), grid, kPart, true);
+  host->settle();
+  EXPECT_STREQ(edje_object_part_text_get(itemView(items[1]), Item::kText), "row 1");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "content elm.swallow.vg_shape"), asked.end());
+  clickItem(1);
+  EXPECT_EQ(clicked, 1);
+
+  // Without getters such rows are not read as the grid's own records.
+  pictavo::test::LogCapture log;
+  grid->setTextGetter(nullptr);
+  grid->setContentGetter(nullptr);
+  elm_gengrid_realized_items_update(grid->getGengrid());
+  host->settle();
+  EXPECT_TRUE(log.contains("Invalid param data"));
+}
+
+TEST_F(GengridTest, AGridDestroyedBeforeItIsAttachedTakesItsGengridAlong) {
+  grid = new CLyGengrid;
+  ASSERT_TRUE(grid->prepare(host->win(), host->layout()));
+  grid->appendItem("IDS_TEST_LABEL", kIcon, nullptr, nullptr);
+  bool deleted = false;
+  evas_object_event_callback_add(
+      grid->getGengrid(), EVAS_CALLBACK_DEL,
+      [](void* data, Evas*, Evas_Object*, void*) { *static_cast<bool*>(data) = true; }, &deleted);
+  grid->destroy();
+  EXPECT_TRUE(deleted);
+  host->settle();
+}
+
+TEST(GengridAlignTest, ItemsThatOverflowStartAtTheEdgeAndAllCanBeScrolledTo) {
+  // One row of option grid items along a 1080 px wide panel.
+  ControlsHost host(1080, 200);
+  auto* grid = new CLyGengrid;
+  grid->setItemStyle(controls_test::kTestStyle);
+  grid->setItemSize(172, 166, 166, 160);
+  grid->setItemAlign(0.5, 0.5, 0.5, 0.5);
+  ASSERT_TRUE(grid->prepare(host.win(), host.layout()));
+  std::vector<Elm_Object_Item*> items;
+  for (int i = 0; i < 3; ++i) items.push_back(grid->appendItem("", kIcon, nullptr, nullptr));
+  host.manager().attach(host.layout(), grid, kPart, true);
+  host.settle();
+  auto left = [](Elm_Object_Item* item) {
+    int x, y;
+    itemCentre(item, &x, &y);
+    return x - 172 / 2;
+  };
+  // Three fit: centred.
+  EXPECT_EQ(left(items[0]), (1080 - 3 * 172) / 2);
+
+  for (int i = 3; i < 9; ++i) items.push_back(grid->appendItem("", kIcon, nullptr, nullptr));
+  host.settle();
+  EXPECT_EQ(left(items[0]), 0);
+  elm_scroller_region_show(grid->getGengrid(), 9 * 172 - 1080, 0, 1080, 200);
+  host.settle();
+  EXPECT_EQ(left(items[8]) + 172, 1080);
 }
