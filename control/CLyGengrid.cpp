@@ -25,11 +25,14 @@ void CLyGengrid::setItemStyle(const char* style) {
 void CLyGengrid::setItemSize(int portraitW, int portraitH, int landscapeW, int landscapeH) {
   _pv->portraitSize = {portraitW, portraitH};
   _pv->landscapeSize = {landscapeW, landscapeH};
+  // Set after prepare (as screens may): applied now, not at the next rotation.
+  _pv->relayout();
 }
 
 void CLyGengrid::setItemAlign(double portraitX, double portraitY, double landscapeX, double landscapeY) {
   _pv->portraitAlign = {portraitX, portraitY};
   _pv->landscapeAlign = {landscapeX, landscapeY};
+  _pv->relayout();
 }
 
 void CLyGengrid::setBackKeyHandler(KeyHandler handler) {

@@ -147,9 +147,10 @@ Elm_Object_Item* _CLyGengridImpl::itemAt(int index) const {
   return item;
 }
 
-bool _CLyGengridImpl::layout(int angle, bool callHandler) {
+bool _CLyGengridImpl::layout(int rotation, bool callHandler) {
   Evas_Object* gengrid = getGengrid();
-  const bool landscape = isLandscape(angle);
+  angle = rotation;
+  const bool landscape = isLandscape(rotation);
   bool result = false;
   if (callHandler && rotateHandler) {
     CLyGengrid::RotateHandler handler = rotateHandler;
@@ -189,14 +190,14 @@ void _CLyGengridImpl::applyAlign() {
   elm_gengrid_align_set(gengrid, x, y);
 }
 
-void _CLyGengridImpl::rotate(int angle) {
+void _CLyGengridImpl::rotate(int rotation) {
   Evas_Object* gengrid = getGengrid();
   if (!gengrid) return;
   if (pressedItem) {
     emit(pressedItem, LyTheme::Item::kReleased);
     pressedItem = nullptr;
   }
-  if (layout(angle, true)) {
+  if (layout(rotation, true)) {
     for (Elm_Object_Item* item : disabledItems) elm_object_item_disabled_set(item, EINA_TRUE);
     Eina_List* realized = elm_gengrid_realized_items_get(gengrid);
     void* data;

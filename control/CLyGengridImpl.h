@@ -54,10 +54,12 @@ class _CLyGengridImpl : public CLyBaseGengrid {
 
   // Layout for the rotation `angle`; the rotate handler's answer (false without one).
   bool layout(int angle, bool callHandler);
+  // The layout step again for the current rotation, without the handler.
+  void relayout() { layout(angle, false); }
   // The alignment of the current orientation, along the scrolling axis only
   // while the items fit.
   void applyAlign();
-  void rotate(int angle);
+  void rotate(int rotation);
   void select(Elm_Object_Item* item, bool selected, bool withSound);
   // Re-applies the item's selected state without the selection sound.
   void applyState(Elm_Object_Item* item);
@@ -101,6 +103,7 @@ class _CLyGengridImpl : public CLyBaseGengrid {
   bool backKeyRegistered = false;
   bool moreKeyRegistered = false;
   bool landscapeLayout = false;
+  int angle = 0;
   app_assist::WTimerWeakPtr bringInTimer;
 
  private:

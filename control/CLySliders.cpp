@@ -2,6 +2,7 @@
 
 #include <Elementary.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -215,7 +216,10 @@ Evas_Object* CLySliders::appendItem(const char* labelId, const CLyRectangle& col
   evas_object_size_hint_aspect_set(swatch, EVAS_ASPECT_CONTROL_BOTH, 1, 1);
   elm_object_part_content_set(layout, LyTheme::Border::kColorIcon, swatch);
   evas_object_show(swatch);
-  evas_object_color_set(swatch, color.x, color.y, color.w, color.h);
+  // Evas takes premultiplied colours.
+  const int a = std::clamp(color.h, 0, 255);
+  evas_object_color_set(swatch, std::clamp(color.x, 0, 255) * a / 255, std::clamp(color.y, 0, 255) * a / 255,
+                        std::clamp(color.w, 0, 255) * a / 255, a);
   elm_layout_signal_callback_add(layout, LyTheme::Border::kColorClick, LyTheme::kSourceCollage,
                                  _CLySlidersImpl::__onColorClick, _pv);
   _pv->items.push_back(swatch);

@@ -380,7 +380,6 @@ TEST_F(GengridTest, ItemsWithTheScreensOwnDataAndGetters) {
   std::vector<std::string> asked;
   grid = new CLyGengrid;
   grid->setItemStyle(controls_test::kTestStyle);
-  grid->setItemSize(164, 164, 164, 164);
   grid->setTextGetter([&](void* data, Evas_Object*, const char* part) {
     asked.push_back(std::string("text ") + part);
     return strdup(("row " + std::to_string(*static_cast<int*>(data))).c_str());
@@ -393,6 +392,8 @@ TEST_F(GengridTest, ItemsWithTheScreensOwnDataAndGetters) {
     return thumbnail;
   });
   ASSERT_TRUE(grid->prepare(host->win(), host->layout()));
+  // Sized after prepare, as the building order allows.
+  grid->setItemSize(164, 164, 164, 164);
   int rows[2] = {0, 1};
   int clicked = -1;
   for (int& row : rows)
@@ -403,6 +404,10 @@ TEST_F(GengridTest, ItemsWithTheScreensOwnDataAndGetters) {
   host->manager().attach(host->layout(), grid, kPart, true);
   host->settle();
   EXPECT_STREQ(edje_object_part_text_get(itemView(items[1]), Item::kText), "row 1");
+  Evas_Coord w, h;
+  evas_object_geometry_get(itemView(items[1]), nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 164);
+  EXPECT_EQ(h, 164);
   EXPECT_NE(std::find(asked.begin(), asked.end(), "content elm.swallow.vg_shape"), asked.end());
   clickItem(1);
   EXPECT_EQ(clicked, 1);

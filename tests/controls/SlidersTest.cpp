@@ -50,7 +50,8 @@ class SlidersTest : public ::testing::Test {
     roundness = sliders->appendItem("IDS_KARVO_HEADER_ROUNDNESS_M_PHOTO", handler, &tags[0]);
     margin = sliders->appendItem("IDS_KARVO_HEADER_MARGIN_M_PHOTO", handler, &tags[1]);
     EXPECT_EQ(sliders->appendItem("IDS_TEST_LABEL", handler, nullptr), nullptr);
-    swatch = sliders->appendItem("IDS_ST_BODY_BG_COLOUR", CLyRectangle(10, 20, 30, 255), handler, &tags[2]);
+    // A half-transparent background: evas wants the swatch premultiplied.
+    swatch = sliders->appendItem("IDS_ST_BODY_BG_COLOUR", CLyRectangle(200, 100, 50, 128), handler, &tags[2]);
     EXPECT_EQ(sliders->appendItem("IDS_ST_BODY_BG_COLOUR", CLyRectangle(0, 0, 0, 255), handler, nullptr),
               nullptr);
     host->manager().attach(host->layout(), sliders, kPart, true);
@@ -103,7 +104,7 @@ TEST_F(SlidersTest, TwoSlidersFrom0To10AndTheColourButtonThird) {
   EXPECT_STREQ(elm_object_part_text_get(layout, Border::kSubtitle1), "IDS_KARVO_HEADER_ROUNDNESS_M_PHOTO");
   int r, g, b, a;
   evas_object_color_get(swatch, &r, &g, &b, &a);
-  EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 255}));
+  EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{100, 50, 25, 128}));
   EXPECT_EQ(sliders->getCurrentIndex(), -1);
 
   // Dragging the knobs: the values stay within 0..10 and reach both ends.
