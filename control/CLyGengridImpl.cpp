@@ -20,9 +20,7 @@ bool isLandscape(int angle) {
   const int normalized = ((angle % 360) + 360) % 360;
   return normalized != 0 && normalized != 180;
 }
-}  // namespace
 
-namespace {
 // The item class outlives this record while the gengrid deletes its items,
 // and cached item views keep reading its style: style names are interned
 // for the whole run (they are a handful).

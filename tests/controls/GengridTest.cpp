@@ -434,7 +434,7 @@ TEST_F(GengridTest, AGridDestroyedBeforeItIsAttachedTakesItsGengridAlong) {
   host->settle();
 }
 
-TEST(GengridAlignTest, ItemsThatOverflowStartAtTheEdgeAndAllCanBeScrolledTo) {
+TEST(GengridScrollTest, OverflowingItemsStartAtTheEdgeAndTheSelectedOneIsBroughtInAfterARotation) {
   // One row of option grid items along a 1080 px wide panel.
   ControlsHost host(1080, 200);
   auto* grid = new CLyGengrid;
@@ -460,4 +460,10 @@ TEST(GengridAlignTest, ItemsThatOverflowStartAtTheEdgeAndAllCanBeScrolledTo) {
   elm_scroller_region_show(grid->getGengrid(), 9 * 172 - 1080, 0, 1080, 200);
   host.settle();
   EXPECT_EQ(left(items[8]) + 172, 1080);
+
+  // After a rotation the selected item is brought back into view.
+  grid->select(items[1], true, false);
+  host.rotate(0);
+  EXPECT_LT(left(items[1]), 0);
+  EXPECT_TRUE(pictavo::test::runMainLoopUntil([&] { return left(items[1]) >= 0; }, 5.0));
 }
