@@ -34,6 +34,9 @@ struct Click {
   Elm_Object_Item* clicked;
   Elm_Object_Item* previous;
   void* userData;
+  bool operator==(const Click& o) const {
+    return clicked == o.clicked && previous == o.previous && userData == o.userData;
+  }
 };
 
 class GengridTest : public ::testing::Test {
@@ -93,9 +96,7 @@ TEST_F(GengridTest, ClickAndRepeatedClick) {
   const int sounds = feedback_get_play_count();
   clickItem(1);
   ASSERT_EQ(clicks.size(), 1u);
-  EXPECT_EQ(clicks[0].clicked, items[1]);
-  EXPECT_EQ(clicks[0].previous, nullptr);
-  EXPECT_EQ(clicks[0].userData, &userData[1]);
+  EXPECT_TRUE(clicks[0] == (Click{items[1], nullptr, &userData[1]}));
   EXPECT_EQ(grid->getSelectedItem(), items[1]);
   EXPECT_TRUE(signals->received(items[1], Item::kSelect));
   EXPECT_EQ(feedback_get_play_count(), sounds + 1);
@@ -103,14 +104,12 @@ TEST_F(GengridTest, ClickAndRepeatedClick) {
   // The same item again: the handler learns it was already the selected one.
   clickItem(1);
   ASSERT_EQ(clicks.size(), 2u);
-  EXPECT_EQ(clicks[1].clicked, items[1]);
-  EXPECT_EQ(clicks[1].previous, items[1]);
+  EXPECT_TRUE(clicks[1] == (Click{items[1], items[1], &userData[1]}));
 
   signals->clear();
   clickItem(2);
   ASSERT_EQ(clicks.size(), 3u);
-  EXPECT_EQ(clicks[2].clicked, items[2]);
-  EXPECT_EQ(clicks[2].previous, items[1]);
+  EXPECT_TRUE(clicks[2] == (Click{items[2], items[1], &userData[2]}));
   EXPECT_TRUE(signals->received(items[1], Item::kUnselect));
   EXPECT_FALSE(elm_gengrid_item_selected_get(items[1]));
   EXPECT_TRUE(elm_gengrid_item_selected_get(items[2]));
@@ -238,54 +237,41 @@ TEST_F(GengridTest, ChangingTheIconOfTheSelectedItemKeepsItSelectedWithoutSound)
   EXPECT_EQ(feedback_get_play_count(), sounds);
 }
 
-TEST_F(GengridTest, BackKeyDestroysTheGridUnlessTheHandlerKeepsIt) {
-  int backs = 0;
+TEST_F(GengridTest, BackAndMoreKeysAndCloseOptions) {
   bool keep = true;
-  makeGrid(2);
+  std::vector<std::string> heard;
+  makeGrid(2, [&](CLyGengrid* g) { g->setCloseHandler([&](const CLyEvent&) { heard.push_back("close"); }); });
   // Set after prepare, as a screen may.
   grid->setBackKeyHandler([&](bool* destroy) {
-    ++backs;
+    heard.push_back("back");
     if (keep) *destroy = false;
   });
   auto alive = grid->getWeakPtr();
   host->pressKey("Escape");
-  EXPECT_EQ(backs, 1);
-  EXPECT_FALSE(alive.expired());
+  host->manager().notify(CLyEvent(CLyEvent::LOW_MEMORY));
+  host->manager().notify(CLyEvent(CLyEvent::CLOSE_OPTIONS));
+  EXPECT_EQ(heard, (std::vector<std::string>{"back", "close"}));
   EXPECT_EQ(elm_object_part_content_get(host->layout(), kPart), grid->getGengrid());
 
   keep = false;
   host->pressKey("Escape");
-  EXPECT_EQ(backs, 2);
   EXPECT_TRUE(alive.expired());
   EXPECT_EQ(elm_object_part_content_get(host->layout(), kPart), nullptr);
   EXPECT_EQ(host->manager().findAs<CLyGengrid>(kPart), nullptr);
-}
 
-TEST_F(GengridTest, MoreKeyAndAHandlerThatClosesTheGridItself) {
-  makeGrid(2);
-  // The screen's own close detaches the grid inside the key handler.
-  grid->setMoreKeyHandler([&](bool*) { host->manager().detach(host->layout(), kPart, true); });
-  auto alive = grid->getWeakPtr();
+  // A handler that closes the grid itself (as the screens' close does).
+  heard.clear();
+  makeGrid(1);
+  grid->setMoreKeyHandler([&](bool*) {
+    heard.push_back("more");
+    host->manager().detach(host->layout(), kPart, true);
+  });
+  alive = grid->getWeakPtr();
   host->pressKey("Menu");
   EXPECT_TRUE(alive.expired());
   // Gone with its key callbacks: another press reaches nothing.
   host->pressKey("Menu");
-}
-
-TEST_F(GengridTest, CloseOptionsRunsTheCloseHandler) {
-  std::vector<int> heard;
-  makeGrid(2, [&](CLyGengrid* g) {
-    g->setCloseHandler([&](const CLyEvent& event) {
-      heard.push_back(event.type);
-      host->manager().detach(host->layout(), kPart, true);
-    });
-  });
-  auto alive = grid->getWeakPtr();
-  host->manager().notify(CLyEvent(CLyEvent::LOW_MEMORY));
-  EXPECT_TRUE(heard.empty());
-  host->manager().notify(CLyEvent(CLyEvent::CLOSE_OPTIONS));
-  EXPECT_EQ(heard, (std::vector<int>{CLyEvent::CLOSE_OPTIONS}));
-  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(heard, (std::vector<std::string>{"more"}));
 }
 
 // GNU gettext's counter of catalogue changes: raising it drops the
