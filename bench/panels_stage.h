@@ -1,14 +1,18 @@
 #pragma once
 // The option panels of the main view, opened on a window of their own the
 // way the main view opens them (same styles, sizes, icons and labels), for
-// the panel benchmark and the controls sheet. Each panel fills a frame
-// placed where the main view shows it: along the bottom in portrait, in a
+// the panel benchmark and the controls sheet. Each panel fills a frame of
+// the size the main view gives it: along the bottom in portrait, in a
 // column on the right in landscape.
 
 #include <Ecore_Evas.h>
 #include <Elementary.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app-assist/WWindowController.h"
@@ -54,6 +58,11 @@ class Stage {
   // A window of width x height on the running engine, at the phone's
   // scale (base scale 2.6, elm scale 2.6: design sizes are pixels).
   Stage(int width, int height) : mWidth(width), mHeight(height) {
+    // English unless $LANGUAGE says otherwise; gettext follows $LANGUAGE
+    // only under a locale other than "C".
+    setenv("LANGUAGE", "en", 0);
+    const char* locale = setlocale(LC_ALL, "");
+    if (!locale || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0) setlocale(LC_ALL, "C.UTF-8");
     elm_app_base_scale_set(2.6);
     elm_config_scale_set(2.6);
     CLyAppData::getInstance()->setThemeExtension();
@@ -135,30 +144,45 @@ class Stage {
 
   // The first frame that shows the open panel whole: the main loop runs
   // what the panel queued (a gengrid lays out its items from a job), then
-  // a frame is drawn, until every item of a grid is shown. Returns the
-  // frames drawn.
+  // a frame is drawn, until a grid shows every item that fits in its view.
+  // Returns the frames drawn.
   int renderFirstFrame() {
     int frames = 0;
     do {
       ecore_main_loop_iterate();
       render();
       ++frames;
-    } while (realizedItems() >= 0 && realizedItems() < mItemCount && frames < 10);
+    } while (realizedItems() >= 0 && realizedItems() < visibleItems() && frames < 10);
     return frames;
   }
 
+  // Items of the open grid that fit in its view (from the first one).
+  int visibleItems() const {
+    auto* grid = mManager.findAs<CLyGengrid>(kPart);
+    if (!grid) return 0;
+    Evas_Object* gengrid = grid->getGengrid();
+    Evas_Coord w = 0, h = 0, itemW = 0, itemH = 0;
+    evas_object_geometry_get(gengrid, nullptr, nullptr, &w, &h);
+    elm_gengrid_item_size_get(gengrid, &itemW, &itemH);
+    if (w <= 0 || h <= 0 || itemW <= 0 || itemH <= 0) return mItemCount;
+    const bool horizontal = elm_gengrid_horizontal_get(gengrid);
+    const int across = std::max(1, horizontal ? h / itemH : w / itemW);
+    const int along = horizontal ? (w + itemW - 1) / itemW : (h + itemH - 1) / itemH;
+    return std::min(mItemCount, across * along);
+  }
+
  private:
+  // The main view's places (design sizes of its base layout): the toolbar
+  // 196 px high along the bottom, or 156 px wide at the side in landscape;
+  // the option panels 320 px high above it, or 540 px wide beside it.
   void placeFrame(Panel panel) {
-    int thickness = scaled(panel == Panel::BORDER ? 440 : panel == Panel::COLOUR ? 560 : 200);
+    const bool toolbar = panel == Panel::TOOLBAR;
+    const int thickness = scaled(toolbar ? (mLandscape ? 156 : 196) : (mLandscape ? 540 : 320));
     int w, h;
     evas_object_geometry_get(mWindow->getEvasObj(), nullptr, nullptr, &w, &h);
     if (mLandscape) {
-      // A column on the right; the panels above the toolbar get a wider one.
-      const int width = panel == Panel::TOOLBAR                            ? thickness
-                        : panel == Panel::BORDER || panel == Panel::COLOUR ? w / 2
-                                                                           : scaled(400);
-      evas_object_move(mFrame, w - width, 0);
-      evas_object_resize(mFrame, width, h);
+      evas_object_move(mFrame, w - thickness, 0);
+      evas_object_resize(mFrame, thickness, h);
     } else {
       evas_object_move(mFrame, 0, h - thickness);
       evas_object_resize(mFrame, w, thickness);

@@ -274,14 +274,12 @@ TEST_F(GengridTest, BackAndMoreKeysAndCloseOptions) {
   EXPECT_EQ(heard, (std::vector<std::string>{"more"}));
 }
 
-// GNU gettext's counter of catalogue changes: raising it drops the
-// translations it has cached, as a new LANGUAGE needs.
-extern "C" int _nl_msg_cat_cntr;
-
-// What a platform language change amounts to on the desktop.
+// What a platform language change amounts to on the desktop: a new
+// $LANGUAGE, gettext told to drop the texts it kept (setting the text domain
+// again does), and elementary told.
 void switchLanguage(const char* language) {
   setenv("LANGUAGE", language, 1);
-  ++_nl_msg_cat_cntr;
+  textdomain(textdomain(nullptr));
   elm_language_set(language);
 }
 
