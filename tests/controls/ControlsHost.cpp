@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/CLyAppData.h"
 #include "common/CLyEvent.h"
 #include "common/CLyThemeNames.h"
 #include "tests/support/TestSupport.h"
@@ -13,23 +14,16 @@
 namespace controls_test {
 
 namespace {
-std::string resource(const char* name) {
-  const char* dir = getenv("PICTAVO_RES_DIR");
-  return std::string(dir ? dir : "") + "/" + name;
-}
-
-std::string testTheme() {
-  const char* dir = getenv("PICTAVO_TEST_DATA");
-  return std::string(dir ? dir : "") + "/controls/ControlsTestTheme.edj";
-}
-
-// Added once for the program, as the application does at start-up.
+// The app's theme extension and overlay, and the test-only item styles;
+// added once for the program, as the application does at start-up.
 void addThemes() {
   static bool added = false;
   if (added) return;
   added = true;
-  elm_theme_extension_add(nullptr, resource(LyTheme::File::kTheme).c_str());
-  elm_theme_extension_add(nullptr, testTheme().c_str());
+  CLyAppData::getInstance()->setThemeExtension();
+  const char* data = getenv("PICTAVO_TEST_DATA");
+  elm_theme_extension_add(nullptr,
+                          (std::string(data ? data : "") + "/controls/ControlsTestTheme.edj").c_str());
 }
 }  // namespace
 

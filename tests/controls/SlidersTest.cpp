@@ -3,9 +3,7 @@
 #include <Edje.h>
 #include <Elementary.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "common/CLyEvent.h"
@@ -27,13 +25,7 @@ struct Report {
 
 class SlidersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The panel's layout and swatch come from the theme.
-    const std::string res = getenv("PICTAVO_RES_DIR") ? getenv("PICTAVO_RES_DIR") : "";
-    if (!edje_file_group_exists((res + "/" + LyTheme::File::kBorder).c_str(), LyTheme::Group::kBorder))
-      GTEST_SKIP() << "the theme has no " << LyTheme::Group::kBorder << " yet";
-    host = std::make_unique<ControlsHost>();
-  }
+  void SetUp() override { host = std::make_unique<ControlsHost>(); }
 
   // The border panel as the main view builds it.
   void makePanel(const std::function<void(CLySliders*)>& configure = {}) {
