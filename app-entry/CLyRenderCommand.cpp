@@ -354,12 +354,16 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
     request.background = o.background;
     request.limit = kSaveLimit;
     request.longestSide = planned ? plan.longestSide : 0;
-    int w = 0, h = 0;
     Evas_Object* parent = window->getBaseLayout() ? window->getBaseLayout() : window->getEvasObj();
-    if (CLyMultiGridSaver::save(window->getEvasObj(), parent, request, o.out, &w, &h)) {
-      char* real = realpath(o.out.c_str(), nullptr);
-      printf("Collage of %d photos (%d x %d) saved to %s\n", count, w, h, real ? real : o.out.c_str());
+    const CLySavedCollage saved = CLyMultiGridSaver::save(window->getEvasObj(), parent, request, o.out);
+    if (saved.result != CLySaveResult::FAILED) {
+      char* real = realpath(saved.path.c_str(), nullptr);
+      printf("Collage of %d photos (%d x %d) saved to %s\n", count, saved.width, saved.height,
+             real ? real : saved.path.c_str());
       free(real);
+      // The picture is there; only its media-database entry is missing.
+      if (saved.result == CLySaveResult::SAVED_NOT_CATALOGUED)
+        fprintf(stderr, "pictavo: saved, not catalogued: the media database could not record it\n");
     } else {
       fprintf(stderr, "pictavo: the collage could not be written to %s (PICTAVO_LOG_LEVEL=E shows why)\n",
               o.out.c_str());

@@ -2,9 +2,12 @@
 
 #include <Ecore_File.h>
 #include <Eina.h>
+#include <fcntl.h>
 #include <libintl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,9 +26,30 @@ namespace {
 // Highest suffix tried for a second save within the same second.
 constexpr int kMaxSameSecondSaves = 1000;
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+// "dir/name.jpg" -> "dir/name (n).jpg"; n < 2 gives the name itself.
+std::string numberedName(const std::string& wanted, int n) {
+  if (n < 2) return wanted;
+  const size_t slash = wanted.rfind('/');
+  size_t dot = wanted.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = wanted.size();
+  return wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
+}
+
+// Takes `name` for the complete file `temporary` without replacing anything:
+// 0 when taken, EEXIST when the name is in use, else the system error.
+int takeName(const std::string& temporary, const std::string& name) {
+  if (link(temporary.c_str(), name.c_str()) == 0) return 0;
+  const int error = errno;
+  if (error != EPERM && error != ENOTSUP && error != ENOSYS && error != EMLINK) return error;
+  // A file system without hard links (an SD card's FAT): reserve the name
+  // with an exclusive create, then move the file over our own placeholder.
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  close(fd);
+  if (rename(temporary.c_str(), name.c_str()) == 0) return 0;
+  const int renameError = errno;
+  unlink(name.c_str());
+  return renameError;
 }
 
 char* getResourcePath(app_resource_e type, const char* name) {
@@ -150,20 +174,37 @@ bool CLyUtil::makeSavePath(const char* deviceRoot, std::string& path) {
 
   std::string name;
   getFileName(name);
-  std::string candidate = folder + "/" + name + LY_FILE_EXTENSION;
-  // Two saves within one second would otherwise share the name and the second
-  // would overwrite the first collage.
-  for (int n = 2; fileExists(candidate); ++n) {
-    if (n > kMaxSameSecondSaves) {
-      LYLOG_E("No free file name for %s", name.c_str());
-      return false;
-    }
-    candidate = folder + "/" + name + " (" + std::to_string(n) + ")" + LY_FILE_EXTENSION;
-  }
+  path = folder + "/" + name + LY_FILE_EXTENSION;
   LYLOG_W("save path: %s%s/%s%s -> %s", deviceRoot, LY_ALBUM_DIR, name.c_str(), LY_FILE_EXTENSION,
-          candidate.c_str());
-  path = candidate;
+          path.c_str());
   return true;
+}
+
+bool CLyUtil::publishFile(const std::string& temporary, const std::string& wanted, std::string& taken) {
+  int error = EEXIST;
+  for (int n = 1; error == EEXIST && n <= kMaxSameSecondSaves; ++n) {
+    taken = numberedName(wanted, n);
+    error = takeName(temporary, taken);
+  }
+  // After a link the temporary name is a second name of the file; after the
+  // fallback's rename it is already gone.
+  unlink(temporary.c_str());
+  if (error != 0) {
+    LYLOG_E("Cannot name the file %s: %s", wanted.c_str(), strerror(error));
+    taken.clear();
+    return false;
+  }
+  return true;
+}
+
+CLySaveResult CLyUtil::storeSavedFile(const std::string& temporary, const std::string& wanted,
+                                      std::string& taken) {
+  if (!publishFile(temporary, wanted, taken)) return CLySaveResult::FAILED;
+  if (!mediaContentScanFile(taken.c_str())) {
+    LYLOG_E("Saved %s, but the media database did not record it", taken.c_str());
+    return CLySaveResult::SAVED_NOT_CATALOGUED;
+  }
+  return CLySaveResult::SAVED;
 }
 
 CLyUtil::SaveLocation CLyUtil::chooseSavePath(std::string& path) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/CLySaveResult.h"
 #include "platform/app_control.h"
 
 // Device storage roots and the album folder below them.
@@ -44,12 +45,25 @@ class CLyUtil {
   // Where the next collage goes: internal storage unless it is low, then the
   // SD card (with a notification), else nowhere (NONE, "Low memory"). Creates
   // the album folder and fills `path` with the file path, mapped to the
-  // desktop folder standing for the storage. A name already taken by an
-  // earlier save in the same second gets " (2)", " (3)"... before ".jpg".
+  // desktop folder standing for the storage. The name is only wished for:
+  // publishFile takes it, or the next free one, when the file is complete.
   static SaveLocation chooseSavePath(std::string& path);
   // The file path for a save under `deviceRoot` (one of the two roots above),
   // with the album folder created.
   static bool makeSavePath(const char* deviceRoot, std::string& path);
+
+  // Gives the complete file `temporary` (in the folder of `wanted`) its
+  // final name: `wanted`, or when that is taken "<stem> (2)<ext>",
+  // "<stem> (3)<ext>"... Each name is taken by a hard link, which fails on
+  // an existing name, so two saves in the same second, even from two
+  // processes, never share a name and no existing file is ever replaced.
+  // `temporary` is gone afterwards. Fills `taken`; false (logged) when no
+  // name could be taken.
+  static bool publishFile(const std::string& temporary, const std::string& wanted, std::string& taken);
+  // publishFile, then the media database. A failed registration keeps the
+  // file, which is the user's picture: SAVED_NOT_CATALOGUED.
+  static CLySaveResult storeSavedFile(const std::string& temporary, const std::string& wanted,
+                                      std::string& taken);
 
   static bool mediaContentScanFile(const char* path);
   static void replyToLaunchRequest(app_control_h request, int result);

@@ -1018,14 +1018,14 @@ void CLyMultiGrid::__rotateGridImage(int index, double angle) {
 
 // ---------------------------------------------------------------- saving
 
-bool CLyMultiGrid::save(const std::string& path) {
+CLySaveResult CLyMultiGrid::save(const std::string& path, std::string* savedPath) {
   if (!_pImpl || !_pImpl->canvas || !_pImpl->canvasImage || !_pImpl->bgDrawRoi) {
     LYLOG_E("Not initialized!");
-    return false;
+    return CLySaveResult::FAILED;
   }
   if (path.empty()) {
     LYLOG_E("Invalid path");
-    return false;
+    return CLySaveResult::FAILED;
   }
   const CLyRectangle roi = *_pImpl->bgDrawRoi;
   const CLyRectangle& c = _pImpl->bgColor;
@@ -1045,7 +1045,7 @@ bool CLyMultiGrid::save(const std::string& path) {
   } else {
     // On screen the picture must stay as it is: compose into a new object.
     image = evas_object_image_filled_add(evas_object_evas_get(_pImpl->canvasImage));
-    if (!image) return false;
+    if (!image) return CLySaveResult::FAILED;
     evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
     evas_object_image_alpha_set(image, EINA_FALSE);
     CLyCairoCanvas* canvas = new (std::nothrow) CLyCairoCanvas(image, roi, false);
@@ -1053,7 +1053,7 @@ bool CLyMultiGrid::save(const std::string& path) {
       LYLOG_E("Failed to add canvas");
       delete canvas;
       evas_object_del(image);
-      return false;
+      return CLySaveResult::FAILED;
     }
     const CLyFloatRectangle area((float)roi.x, (float)roi.y, (float)roi.w, (float)roi.h);
     canvas->fillRect(color, area);
@@ -1069,7 +1069,7 @@ bool CLyMultiGrid::save(const std::string& path) {
     delete canvas;
   }
 
-  // Written under a temporary name next to the target and renamed only when
+  // Written under a temporary name next to the target and named only when
   // complete, so a failure never leaves a partial file under the real name.
   const std::string temporary = temporaryPathFor(path);
   const bool written = writeObjectJpeg(image ? image : _pImpl->canvasImage, temporary);
@@ -1077,18 +1077,11 @@ bool CLyMultiGrid::save(const std::string& path) {
   if (!written || !isCompleteJpeg(temporary.c_str())) {
     LYLOG_E("evas_object_image_save failed");
     unlink(temporary.c_str());
-    return false;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    LYLOG_E("evas_object_image_save failed");
-    unlink(temporary.c_str());
-    return false;
+    return CLySaveResult::FAILED;
   }
   LYLOG_I("evas_object_image_save success");
-  if (!CLyUtil::mediaContentScanFile(path.c_str())) {
-    // Reported as failed, so leave nothing behind for the user to find.
-    unlink(path.c_str());
-    return false;
-  }
-  return true;
+  std::string taken;
+  const CLySaveResult result = CLyUtil::storeSavedFile(temporary, path, taken);
+  if (savedPath) *savedPath = taken;
+  return result;
 }

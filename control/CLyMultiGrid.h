@@ -20,6 +20,7 @@
 #include "common/CLyFloatRectangle.h"
 #include "common/CLyPoint.h"
 #include "common/CLyRectangle.h"
+#include "common/CLySaveResult.h"
 #include "control/CLyControl.h"
 
 class Bitmap;
@@ -98,9 +99,10 @@ class CLyMultiGrid : public CLyControl {
   void rotate();
 
   // Writes the collage over the background colour to `path` (a temporary
-  // file renamed into place once complete) and registers it in the media
-  // database. False on any failure, leaving no file behind.
-  bool save(const std::string& path);
+  // file named once complete, CLyUtil::storeSavedFile: the next free
+  // "path (n)" when `path` exists) and registers it in the media database.
+  // Fills `savedPath` with the name the file took. FAILED leaves no file.
+  CLySaveResult save(const std::string& path, std::string* savedPath = nullptr);
 
   void notifyChanged(bool value);
   bool isChanged() const;

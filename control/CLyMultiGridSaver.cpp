@@ -42,11 +42,12 @@ class CropSnapshot {
 
 }  // namespace
 
-bool CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent, const CLyMultiGridSaveRequest& request,
-                             const std::string& path, int* savedWidth, int* savedHeight) {
+CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
+                                        const CLyMultiGridSaveRequest& request, const std::string& path) {
+  CLySavedCollage saved;
   if (!request.cells || !request.items || request.items->count() < 1) {
     LYLOG_E("Nothing to save");
-    return false;
+    return saved;
   }
   int width = 0, height = 0;
   const bool sized =
@@ -55,20 +56,19 @@ bool CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent, const CLyMul
           : CLyMultiGrid::computeSaveSize(request.items, request.ratio, request.limit, width, height);
   if (!sized) {
     LYLOG_E("Failed to get save size");
-    return false;
+    return saved;
   }
   LYLOG_D("save size: %d x %d", width, height);
 
   CLyMultiGridDrawRectList* cells = new (std::nothrow) CLyMultiGridDrawRectList();
   if (!cells) {
     LYLOG_E("Failed to create draw rect list");
-    return false;
+    return saved;
   }
   request.cells->copyItems(cells);
   cells->setStyleIndex(request.cells->getStyleIndex());
 
   CropSnapshot snapshot(request.items);
-  bool saved = false;
   CLyMultiGrid* grid = new (std::nothrow) CLyMultiGrid(cells, request.items, width, height);
   if (!grid) {
     LYLOG_E("Failed to create save grid");
@@ -84,15 +84,15 @@ bool CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent, const CLyMul
       grid->destroy();
     } else {
       grid->refresh();
-      saved = grid->save(path);
+      saved.result = grid->save(path, &saved.path);
       grid->destroy();
     }
   }
   cells->clear(true);
   delete cells;
-  if (saved) {
-    if (savedWidth) *savedWidth = width;
-    if (savedHeight) *savedHeight = height;
+  if (saved.result != CLySaveResult::FAILED) {
+    saved.width = width;
+    saved.height = height;
   }
   return saved;
 }

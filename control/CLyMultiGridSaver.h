@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/CLyRectangle.h"
+#include "common/CLySaveResult.h"
 
 class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItemList;
@@ -29,13 +30,19 @@ struct CLyMultiGridSaveRequest {
   int longestSide = 0;
 };
 
+// What a save produced.
+struct CLySavedCollage {
+  CLySaveResult result = CLySaveResult::FAILED;
+  std::string path;  // the name the file took (the next free "path (n)" when path existed)
+  int width = 0, height = 0;
+};
+
 namespace CLyMultiGridSaver {
 
 // Renders and writes `path` (JPEG), registering it in the media database.
-// `parent` is an object inside a window that has a window controller. On
-// success fills the saved width and height (when given). False on any
-// failure, with nothing left at `path`.
-bool save(Evas_Object* win, Evas_Object* parent, const CLyMultiGridSaveRequest& request,
-          const std::string& path, int* savedWidth = nullptr, int* savedHeight = nullptr);
+// `parent` is an object inside a window that has a window controller. An
+// existing file is never replaced; FAILED leaves nothing behind.
+CLySavedCollage save(Evas_Object* win, Evas_Object* parent, const CLyMultiGridSaveRequest& request,
+                     const std::string& path);
 
 }  // namespace CLyMultiGridSaver

@@ -3,6 +3,7 @@
 // photo and the border shows the background colour.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -74,8 +75,10 @@ TEST(AllLayoutsTest, EveryLayoutAndRatioSavesACorrectCollage) {
         request.roundness = 2;
         request.background = CLyRectangle(0x40, 0x40, 0x40, 255);
         const std::string path = dir.file("c.jpg");
-        int w = 0, h = 0;
-        ASSERT_TRUE(CLyMultiGridSaver::save(window->getEvasObj(), parent, request, path, &w, &h));
+        unlink(path.c_str());
+        const CLySavedCollage saved = CLyMultiGridSaver::save(window->getEvasObj(), parent, request, path);
+        ASSERT_EQ(CLySaveResult::SAVED, saved.result);
+        const int w = saved.width, h = saved.height;
         EXPECT_EQ(400, w);
         DecodeOptions o;
         ASSERT_EQ(1, BitmapFactory::parseImage(path, o));

@@ -122,7 +122,7 @@ class MultiGridTest : public ::testing::Test {
     r.margin = margin;
     r.roundness = roundness;
     r.background = bg;
-    return CLyMultiGridSaver::save(mWindow->getEvasObj(), mParent, r, path);
+    return CLyMultiGridSaver::save(mWindow->getEvasObj(), mParent, r, path).result == CLySaveResult::SAVED;
   }
 
   app_assist::WWindowController* mWindow = nullptr;
@@ -584,7 +584,7 @@ TEST_F(MultiGridTest, SavingFromTheScreenControlLeavesTheScreenPictureAlone) {
   CLyCairoCanvas* canvas = Peer::impl(g)->canvas;
   const CLyRectangle* area = g->getCollageRect();
   TempDir dir;
-  ASSERT_TRUE(g->save(dir.file("screen.jpg")));
+  ASSERT_EQ(CLySaveResult::SAVED, g->save(dir.file("screen.jpg")));
   Bitmap* out = decodeJpeg(dir.file("screen.jpg"));
   ASSERT_NE(nullptr, out);
   EXPECT_EQ(area->w, out->getWidth());
@@ -603,6 +603,7 @@ TEST_F(MultiGridTest, SavingFromTheScreenControlLeavesTheScreenPictureAlone) {
   r.cells = &mCells;
   r.items = &none;
   LogCapture log;
-  EXPECT_FALSE(CLyMultiGridSaver::save(mWindow->getEvasObj(), mParent, r, dir.file("none.jpg")));
+  EXPECT_EQ(CLySaveResult::FAILED,
+            CLyMultiGridSaver::save(mWindow->getEvasObj(), mParent, r, dir.file("none.jpg")).result);
   EXPECT_NE(0, access(dir.file("none.jpg").c_str(), F_OK));
 }

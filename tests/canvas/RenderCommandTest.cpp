@@ -95,10 +95,27 @@ TEST_F(RenderCommandTest, WritesTheCollageAtTheSaveSize) {
   EXPECT_EQ(500, o.outWidth);  // the largest photo's longer side
   EXPECT_EQ(666, o.outHeight);
   // --screen bounds the decoding and with it the save size.
-  ASSERT_EQ(LY_RENDER_OK, run({out, "--screen", "200x300", a, b}));
+  const std::string out2 = dir.file("out2.jpg");
+  ASSERT_EQ(LY_RENDER_OK, run({out2, "--screen", "200x300", a, b}));
   DecodeOptions o2;
-  ASSERT_EQ(1, BitmapFactory::parseImage(out, o2));
+  ASSERT_EQ(1, BitmapFactory::parseImage(out2, o2));
   EXPECT_EQ(266, o2.outWidth);  // b: 300 x 400 bounded by 200 x 300 decodes at 200 x 266
+}
+
+// A picture is never destroyed: an existing file keeps its place (the
+// collage takes the next free name), and a collage the media database could
+// not record stays written.
+TEST_F(RenderCommandTest, SavingNeverDestroysAPicture) {
+  const std::string out = dir.file("keep.jpg");
+  ASSERT_TRUE(pictavo::test::writeFileBytes(out, "mine"));
+  {
+    pictavo::test::ScopedEnv db("PICTAVO_MEDIA_DB", "/nonexistent/dir/media.db");
+    EXPECT_EQ(LY_RENDER_OK, run({out, a, b}));
+  }
+  EXPECT_EQ("mine", pictavo::test::readFileBytes(out));
+  DecodeOptions o;
+  ASSERT_EQ(1, BitmapFactory::parseImage(dir.file("keep (2).jpg"), o));
+  EXPECT_EQ(IMAGE_TYPE_JPEG, o.imageType);
 }
 
 TEST_F(RenderCommandTest, UnwritableOutputFails) {
@@ -132,9 +149,10 @@ TEST_F(RenderCommandTest, PhotosDecodedForTheirCellsKeepTheSaveSize) {
   EXPECT_LT(p[1], 60);
   delete saved;
 
+  args[0] = dir.file("out2.jpg");
   args[3] = dir.file("text.jpg");  // five usable photos
   ASSERT_EQ(LY_RENDER_OK, run(args));
   DecodeOptions o2;
-  ASSERT_EQ(1, BitmapFactory::parseImage(out, o2));
+  ASSERT_EQ(1, BitmapFactory::parseImage(args[0], o2));
   EXPECT_EQ(1000, o2.outWidth);
 }

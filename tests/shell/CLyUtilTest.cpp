@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "ShellTestFiles.h"
@@ -174,24 +177,45 @@ TEST(CLyUtilFileTest, SavePathLiesInTheAlbumOfTheMappedStorage) {
       0);
 }
 
-TEST(CLyUtilFileTest, SecondSaveInTheSameSecondGetsItsOwnName) {
+// Processes saving under one name at the same moment: every picture keeps a
+// name of its own and its content, and the file that was there stays.
+TEST(CLyUtilFileTest, PublishedFilesNeverReplaceOneAnother) {
   TempDir dir;
-  ScopedEnv root("PICTAVO_STORAGE_ROOT", dir.path().c_str());
-  // Retried when the clock crosses a second between the calls.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    std::string first, second, third;
-    ASSERT_TRUE(CLyUtil::makeSavePath(LY_INTERNAL_STORAGE_ROOT, first));
-    ASSERT_TRUE(touch(first));
-    ASSERT_TRUE(CLyUtil::makeSavePath(LY_INTERNAL_STORAGE_ROOT, second));
-    ASSERT_TRUE(touch(second));
-    ASSERT_TRUE(CLyUtil::makeSavePath(LY_INTERNAL_STORAGE_ROOT, third));
-    std::string stem = first.substr(0, first.size() - 4);
-    if (second.compare(0, stem.size(), stem) != 0 || third.compare(0, stem.size(), stem) != 0) continue;
-    EXPECT_EQ(second, stem + " (2).jpg");
-    EXPECT_EQ(third, stem + " (3).jpg");
-    return;
+  const std::string wanted = dir.file("2015-03-07 14.05.09.jpg");
+  ASSERT_TRUE(pictavo::test::writeFileBytes(wanted, "older"));
+  constexpr int kSaves = 6;
+  int go[2];
+  ASSERT_EQ(0, pipe(go));
+  std::vector<pid_t> children;
+  for (int i = 0; i < kSaves; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string temporary = dir.file(".part-" + std::to_string(i) + ".jpg");
+      pictavo::test::writeFileBytes(temporary, "save " + std::to_string(i));
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all start when the parent lets go
+      std::string taken;
+      _exit(CLyUtil::publishFile(temporary, wanted, taken) ? 0 : 1);
+    }
+    children.push_back(pid);
   }
-  FAIL() << "the clock never stayed within one second";
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : children) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(0, status);
+  }
+  std::set<std::string> contents;
+  for (int n = 2; n <= kSaves + 1; ++n)
+    contents.insert(
+        pictavo::test::readFileBytes(dir.file("2015-03-07 14.05.09 (" + std::to_string(n) + ").jpg")));
+  for (int i = 0; i < kSaves; ++i) EXPECT_EQ(1u, contents.count("save " + std::to_string(i))) << i;
+  EXPECT_EQ("older", pictavo::test::readFileBytes(wanted));
+  std::string taken;
+  EXPECT_FALSE(CLyUtil::publishFile(dir.file("missing.jpg"), dir.file("x.jpg"), taken));
+  EXPECT_NE(0, access(dir.file("x.jpg").c_str(), F_OK));
 }
 
 TEST(CLyUtilMediaTest, ScannedFileIsInTheDatabase) {

@@ -70,22 +70,4 @@ bool writeJpegWithRawApp1(const std::string& path, const std::string& junk) {
   return writeJpegWithApp1(path, app1);
 }
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
-  if (const char* old = getenv(name)) {
-    mOld = old;
-    mHad = true;
-  }
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (mHad)
-    setenv(mName.c_str(), mOld.c_str(), 1);
-  else
-    unsetenv(mName.c_str());
-}
-
 }  // namespace pictavo::test

@@ -17,18 +17,4 @@ bool writeJpeg(const std::string& path, ExifPlace place = ExifPlace::NONE, uint1
 // A JPEG whose APP1 segment says "Exif" but holds `junk`.
 bool writeJpegWithRawApp1(const std::string& path, const std::string& junk);
 
-// Sets an environment variable for a scope and restores it afterwards
-// (nullptr unsets it).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string mName, mOld;
-  bool mHad = false;
-};
-
 }  // namespace pictavo::test

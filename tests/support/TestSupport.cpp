@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/core/CLyLog.h"
@@ -70,6 +71,29 @@ bool writeFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
   return static_cast<bool>(out);
+}
+
+std::string readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
+  if (const char* old = getenv(name)) {
+    mOld = old;
+    mHad = true;
+  }
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (mHad)
+    setenv(mName.c_str(), mOld.c_str(), 1);
+  else
+    unsetenv(mName.c_str());
 }
 
 namespace {

@@ -39,8 +39,23 @@ class LogCapture {
 // The shared main calls it before any test.
 bool ensureHomeFolder();
 
-// Writes `bytes` as the whole file at `path`.
+// Writes `bytes` as the whole file at `path`; reads a whole file ("" when missing).
 bool writeFileBytes(const std::string& path, const std::string& bytes);
+std::string readFileBytes(const std::string& path);
+
+// Sets an environment variable for a scope and restores it afterwards
+// (nullptr unsets it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string mName, mOld;
+  bool mHad = false;
+};
 
 // elm_init once for the program, on the buffer engine (ELM_ENGINE=buffer).
 void ensureElm();
