@@ -35,6 +35,16 @@ std::string dbPath() {
   return platform_db::storePath("PICTAVO_MEDIA_DB", "media.db");
 }
 
+// Rows are kept under the absolute path with every link and "." or ".."
+// resolved, so one file has one row however it was named. A path that
+// cannot be resolved (a missing file) is kept as given.
+std::string normalised(const char* path) {
+  char* real = realpath(path, nullptr);
+  std::string out = real ? real : path;
+  free(real);
+  return out;
+}
+
 void freeStrings(media_info_s& row) {
   free(row.path);
   free(row.mime_type);
@@ -76,6 +86,7 @@ extern "C" int media_content_scan_file(const char* path) {
     LYLOG_E("Not an image: %s", path);
     return MEDIA_CONTENT_ERROR_NOT_SUPPORTED;
   }
+  const std::string stored = normalised(path);
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gDb) return MEDIA_CONTENT_ERROR_INVALID_OPERATION;
   // A rescan refreshes everything but the time the file was first added.
@@ -87,7 +98,7 @@ extern "C" int media_content_scan_file(const char* path) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(gDb, sql, -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_bind_text(stmt, 1, path, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, image.mimeType.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(stmt, 3, st.st_size);
     sqlite3_bind_int(stmt, 4, image.width);
@@ -98,10 +109,10 @@ extern "C" int media_content_scan_file(const char* path) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    LYLOG_E("Cannot record %s: %s", path, sqlite3_errmsg(gDb));
+    LYLOG_E("Cannot record %s: %s", stored.c_str(), sqlite3_errmsg(gDb));
     return rc == SQLITE_BUSY ? MEDIA_CONTENT_ERROR_DB_BUSY : MEDIA_CONTENT_ERROR_DB_FAILED;
   }
-  LYLOG_I("scanned %s (%s %dx%d)", path, image.mimeType.c_str(), image.width, image.height);
+  LYLOG_I("scanned %s (%s %dx%d)", stored.c_str(), image.mimeType.c_str(), image.width, image.height);
   return MEDIA_CONTENT_ERROR_NONE;
 }
 
@@ -109,6 +120,7 @@ extern "C" int media_content_list(const char* path, media_info_s** rows, size_t*
   if (!rows || !count) return MEDIA_CONTENT_ERROR_INVALID_PARAMETER;
   *rows = nullptr;
   *count = 0;
+  const std::string wanted = path ? normalised(path) : std::string();
   std::lock_guard<std::mutex> lock(gMutex);
   // Readers without a connection of their own get a short-lived one.
   sqlite3* db = gDb ? gDb : platform_db::openStore(dbPath(), kSchema);
@@ -120,7 +132,7 @@ extern "C" int media_content_list(const char* path, media_info_s** rows, size_t*
   sqlite3_stmt* stmt = nullptr;
   std::vector<media_info_s> found;
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-  if (rc == SQLITE_OK && path) sqlite3_bind_text(stmt, 1, path, -1, SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK && path) sqlite3_bind_text(stmt, 1, wanted.c_str(), -1, SQLITE_TRANSIENT);
   rc = platform_db::readRows(stmt, rc, found, [](sqlite3_stmt* columns) {
     media_info_s row = {};
     row.path = platform_db::dupColumn(columns, 0);

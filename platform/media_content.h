@@ -25,7 +25,8 @@ typedef enum {
 int media_content_connect(void);
 int media_content_disconnect(void);
 
-// Records (or refreshes) the image at `path`. A missing file, a folder or a
+// Records (or refreshes) the image at `path`, under its absolute path with
+// links, "." and ".." resolved (one file, one row). A missing file, a folder or a
 // file that is not a JPEG, PNG, GIF, BMP or WBMP image fails with
 // MEDIA_CONTENT_ERROR_INVALID_PARAMETER / _NOT_SUPPORTED. Needs a connection.
 int media_content_scan_file(const char* path);
@@ -41,8 +42,8 @@ typedef struct {
   int64_t added_time;     // seconds since the epoch (first scan)
 } media_info_s;
 
-// Reads every row (ordered by path), or only the row of `path` when it is not
-// NULL. *rows is a malloc'ed array freed with media_content_free_rows.
+// Reads every row (ordered by path), or only the row of `path` (resolved as
+// by the scan) when it is not NULL. *rows is a malloc'ed array freed with media_content_free_rows.
 int media_content_list(const char* path, media_info_s** rows, size_t* count);
 void media_content_free_rows(media_info_s* rows, size_t count);
 

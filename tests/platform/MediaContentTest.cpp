@@ -78,10 +78,22 @@ TEST_F(MediaContentTest, ScanRecordsAndRefreshesTheRow) {
   EXPECT_EQ(second.width, 64);
   EXPECT_EQ(second.height, 48);
   EXPECT_EQ(second.added_time, first.added_time);
+  // Other names of the same file, relative or through "..", find the one
+  // row, which holds the absolute, resolved path.
+  ASSERT_EQ(mkdir(mDir.file("sub").c_str(), 0755), 0);
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(mDir.path().c_str()), 0);
+  EXPECT_EQ(media_content_scan_file("one.png"), MEDIA_CONTENT_ERROR_NONE);
+  EXPECT_EQ(media_content_scan_file("./sub/../one.png"), MEDIA_CONTENT_ERROR_NONE);
+  ASSERT_EQ(chdir(cwd), 0);
+  free(cwd);
   media_info_s* rows = nullptr;
   size_t count = 0;
   ASSERT_EQ(media_content_list(nullptr, &rows, &count), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(count, 1u);
+  char* real = realpath(png.c_str(), nullptr);
+  EXPECT_STREQ(rows[0].path, real);
+  free(real);
   media_content_free_rows(rows, count);
   EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);
 }
