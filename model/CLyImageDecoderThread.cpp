@@ -1,5 +1,7 @@
 #include "model/CLyImageDecoderThread.h"
 
+#include <algorithm>
+
 #include "codec/BitmapFactory.h"
 #include "common/CLyAppData.h"
 #include "common/CLyUtil.h"
@@ -65,6 +67,11 @@ int CLyImageDecoderThread::rotationForOrientation(int orientation) {
 
 void CLyImageDecoderThread::computeTarget(int w, int h, int orientation, float maxW, float maxH, int* targetW,
                                           int* targetH) {
+  // The codec decodes nothing of kMaxDecodeSide or more per side: a larger
+  // screen gets the largest size it accepts.
+  const float codecLimit = static_cast<float>(BitmapFactory::kMaxDecodeSide - 1);
+  maxW = std::min(maxW, codecLimit);
+  maxH = std::min(maxH, codecLimit);
   // A photo stored turned by a quarter is compared with the limits exchanged.
   float limitW = maxW, limitH = maxH;
   if (orientation == 6 || orientation == 8) {

@@ -27,7 +27,8 @@ class CLyImageDecoderThread : public CLyThread {
   void run() override;
 
   // The decoding target of a w x h image whose EXIF orientation is given,
-  // within maxW x maxH once upright; never enlarged, never below 1 x 1.
+  // within maxW x maxH once upright and below the codec's kMaxDecodeSide on
+  // each side; never enlarged, never below 1 x 1.
   static void computeTarget(int w, int h, int orientation, float maxW, float maxH, int* targetW,
                             int* targetH);
   // EXIF orientation to a turn code of BitmapFactory::rotate (0 for none):

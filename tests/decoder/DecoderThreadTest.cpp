@@ -153,6 +153,31 @@ TEST_F(DecoderThread, TargetSizesAndRotationTable) {
     EXPECT_EQ(CLyImageDecoderThread::rotationForOrientation(e.first), e.second) << e.first;
 }
 
+// Screens of 3000 px or more: the target is the largest size the codec
+// decodes (below kMaxDecodeSide per side), in the photo's shape.
+TEST_F(DecoderThread, LargeScreensDecodeAtTheLargestSizeTheCodecTakes) {
+  const int cap = BitmapFactory::kMaxDecodeSide - 1;
+  for (auto screen : {std::pair{2160, 3840}, {3000, 3000}, {8192, 8192}}) {
+    for (auto photo : {std::pair{4000, 6000}, {4000, 3000}, {6000, 100}, {2000, 1000}}) {
+      int w = 0, h = 0;
+      CLyImageDecoderThread::computeTarget(photo.first, photo.second, 1, screen.first, screen.second, &w, &h);
+      EXPECT_LE(std::max(w, h), cap);
+      const bool whole = w == photo.first && h == photo.second;
+      EXPECT_TRUE(whole || w == std::min(cap, screen.first) || h == std::min(cap, screen.second))
+          << photo.first << "x" << photo.second << " on " << screen.first << "x" << screen.second;
+      EXPECT_NEAR((double)w / h, (double)photo.first / photo.second,
+                  (double)photo.first / photo.second / h + 0.01);
+    }
+  }
+  TempDir dir;
+  ASSERT_TRUE(writeJpeg(dir.file("wide.jpg"), 3100, 40, quadrants(3100, 40)));
+  Collector c;
+  Bitmap* b = decodeOne(c, dir.file("wide.jpg"), 0, 4000, 4000);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->getWidth(), cap);
+  EXPECT_EQ(b->getHeight(), 38);
+}
+
 TEST_F(DecoderThread, PhotosComeUprightAtTheTargetSize) {
   TempDir dir;
   JpegOptions turned;
