@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app-assist/WWindowController.h"
@@ -217,8 +218,9 @@ class DecodeResults : public ILyMultiGridListener {
 // photo turned upright in a sixth of a 2000 x 2000 collage is decoded at 1/4, not at 1/2.
 struct DecodePlan {
   float maxW = 0, maxH = 0;
-  int longestSide = 0;                // 0 when no photo could be read
-  std::vector<float> coverW, coverH;  // per photo; 0 for no cell
+  std::vector<std::pair<int, int>> screenSizes;  // per photo as the screen decodes it; 0 x 0 unreadable
+  bool readable = false;                         // some photo could be read
+  std::vector<float> coverW, coverH;             // per photo; 0 for no cell
 };
 
 DecodePlan planDecoding(const Options& o) {
@@ -228,20 +230,23 @@ DecodePlan planDecoding(const Options& o) {
   const size_t n = o.photos.size();
   plan.coverW.assign(n, 0.0f);
   plan.coverH.assign(n, 0.0f);
-  for (const std::string& photo : o.photos) {
+  plan.screenSizes.assign(n, {0, 0});
+  for (size_t i = 0; i < n; i++) {
     DecodeOptions header;
-    if (BitmapFactory::parseImage(photo, header) != 1 || header.outWidth < 1 || header.outHeight < 1)
+    if (BitmapFactory::parseImage(o.photos[i], header) != 1 || header.outWidth < 1 || header.outHeight < 1)
       continue;
     int w = 0, h = 0;
-    CLyImageDecoderThread::computeTarget(header.outWidth, header.outHeight, CLyUtil::getOrientation(photo),
-                                         plan.maxW, plan.maxH, &w, &h);
-    plan.longestSide = std::max(plan.longestSide, std::max(w, h));
+    CLyImageDecoderThread::computeTarget(header.outWidth, header.outHeight,
+                                         CLyUtil::getOrientation(o.photos[i]), plan.maxW, plan.maxH, &w, &h);
+    plan.screenSizes[i] = {w, h};
+    plan.readable = true;
   }
+  if (!plan.readable) return plan;
   CLyMultiGridStyleManager* styles = &CLyMultiGridStyleManager::getInstance();
   if (styles->getGridLayoutCount(2) == 0 && !styles->initialize()) return plan;  // render() reports it
   int saveW = 0, saveH = 0;
   if ((int)n > kMaxPhotos || o.layout >= styles->getGridLayoutCount((int)n) ||
-      !CLyMultiGrid::computeSaveSize(plan.longestSide, o.ratio, kSaveLimit, saveW, saveH))
+      !CLyMultiGrid::computeSaveSize(plan.screenSizes, o.ratio, kSaveLimit, saveW, saveH))
     return plan;
   float rects[kMaxPhotos][4] = {};
   if (!styles->getDrawRects((int)n, o.ratio, o.layout, rects)) return plan;
@@ -298,10 +303,10 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
   // A photo that could not be decoded leaves fewer photos, thus other cells,
   // which the planned sizes may not cover: decode the rest again, for the
   // screen, as if there had been no plan.
-  bool planned = plan.longestSide > 0;
+  bool planned = plan.readable;
   std::unique_ptr<PhotoDecoder> again;
   for (size_t i = 0; i < o.photos.size() && planned; i++) planned = decoder.results().has(i);
-  if (!planned && plan.longestSide > 0) {
+  if (!planned && plan.readable) {
     DecodePlan screen = plan;
     std::fill(screen.coverW.begin(), screen.coverW.end(), 0.0f);
     std::fill(screen.coverH.begin(), screen.coverH.end(), 0.0f);
@@ -353,7 +358,7 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
     request.roundness = o.roundness;
     request.background = o.background;
     request.limit = kSaveLimit;
-    request.longestSide = planned ? plan.longestSide : 0;
+    if (planned) request.screenSizes = plan.screenSizes;
     Evas_Object* parent = window->getBaseLayout() ? window->getBaseLayout() : window->getEvasObj();
     const CLySavedCollage saved = CLyMultiGridSaver::save(window->getEvasObj(), parent, request, o.out);
     if (saved.result != CLySaveResult::FAILED) {

@@ -349,28 +349,38 @@ bool CLyMultiGrid::isChanged() const {
   return _pImpl && _pImpl->changed;
 }
 
-bool CLyMultiGrid::computeSaveSize(CLyMultiGridSrcItemList* srcItemList, int ratio, int limit, int& width,
-                                   int& height) {
-  int index = srcItemList ? srcItemList->indexOfLargest() : -1;
+bool CLyMultiGrid::computeSaveSize(const std::vector<std::pair<int, int>>& photoSizes, int ratio, int limit,
+                                   int& width, int& height) {
+  // The photo with the largest decoded area, the first of equals.
+  int index = -1;
+  long long most = 0;
+  for (size_t i = 0; i < photoSizes.size(); i++) {
+    const long long area = (long long)photoSizes[i].first * photoSizes[i].second;
+    if (area > most) {
+      most = area;
+      index = (int)i;
+    }
+  }
   if (index < 0) {
     LYLOG_E("Invalid index[%d]", index);
     return false;
   }
-  CLyMultiGridSrcItem* item = srcItemList->get(index);
-  if (!item || !item->getBitmap()) {
-    LYLOG_E("Invalid srcItem");
-    return false;
-  }
-  const Bitmap* bitmap = item->getBitmap();
-  return computeSaveSize(std::max(bitmap->getWidth(), bitmap->getHeight()), ratio, limit, width, height);
-}
-
-bool CLyMultiGrid::computeSaveSize(int longestSide, int ratio, int limit, int& width, int& height) {
   int rw = 1, rh = 1;
   ratioOf(ratio, rw, rh);
-  width = std::min(limit, longestSide);
+  width = std::min(limit, std::max(photoSizes[index].first, photoSizes[index].second));
   height = (int)((float)width * rh / rw);
   return width > 0 && height > 0;
+}
+
+bool CLyMultiGrid::computeSaveSize(CLyMultiGridSrcItemList* srcItemList, int ratio, int limit, int& width,
+                                   int& height) {
+  std::vector<std::pair<int, int>> sizes;
+  for (int i = 0; srcItemList && i < srcItemList->count(); i++) {
+    const CLyMultiGridSrcItem* item = srcItemList->get(i);
+    const Bitmap* bitmap = item ? item->getBitmap() : nullptr;
+    sizes.emplace_back(bitmap ? bitmap->getWidth() : 0, bitmap ? bitmap->getHeight() : 0);
+  }
+  return computeSaveSize(sizes, ratio, limit, width, height);
 }
 
 bool CLyMultiGrid::getSaveSize(int limit, int& width, int& height) const {

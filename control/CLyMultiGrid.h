@@ -81,15 +81,18 @@ class CLyMultiGrid : public CLyControl {
   double getMarginValue() const;
   // The collage area (x, y, w, h) in evas coordinates; null before the view size is known.
   const CLyRectangle* getCollageRect() const;
-  // Size of the saved picture: at most `limit` wide and never wider than the
-  // longer side of the largest decoded photo. False when there is no photo.
+  // Size of the saved picture: the photo with the largest decoded area (the
+  // first of equals) gives the width, its longer side but at most `limit`;
+  // the height follows the ratio. False when there is no photo.
   bool getSaveSize(int limit, int& width, int& height) const;
   // The same rule for any list of photos and ratio, before a control exists.
   static bool computeSaveSize(CLyMultiGridSrcItemList* srcItemList, int ratio, int limit, int& width,
                               int& height);
-  // The same rule from the largest photo's longer side as it would be decoded
-  // for the screen (for bitmaps decoded smaller, for a save alone).
-  static bool computeSaveSize(int longestSide, int ratio, int limit, int& width, int& height);
+  // The rule itself, from the photos' decoded sizes (width, height): also
+  // for photos planned at their screen size but decoded smaller, for a save
+  // alone.
+  static bool computeSaveSize(const std::vector<std::pair<int, int>>& photoSizes, int ratio, int limit,
+                              int& width, int& height);
   // A copy of a photo's bitmap (index -1 or -2: the current cell); null on failure.
   Bitmap* clone(int index) const;
 

@@ -51,9 +51,9 @@ CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
   }
   int width = 0, height = 0;
   const bool sized =
-      request.longestSide > 0
-          ? CLyMultiGrid::computeSaveSize(request.longestSide, request.ratio, request.limit, width, height)
-          : CLyMultiGrid::computeSaveSize(request.items, request.ratio, request.limit, width, height);
+      request.screenSizes.empty()
+          ? CLyMultiGrid::computeSaveSize(request.items, request.ratio, request.limit, width, height)
+          : CLyMultiGrid::computeSaveSize(request.screenSizes, request.ratio, request.limit, width, height);
   if (!sized) {
     LYLOG_E("Failed to get save size");
     return saved;

@@ -7,6 +7,8 @@
 #include <Evas.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/CLyRectangle.h"
 #include "common/CLySaveResult.h"
@@ -24,10 +26,10 @@ struct CLyMultiGridSaveRequest {
   double roundness = 0.0;
   CLyRectangle background{255, 255, 255, 255};
   int limit = 2000;  // widest saved picture
-  // When > 0: the longer side of the largest photo as decoded for the screen.
-  // Photos decoded for this save alone, just large enough to cover their
-  // cells, are smaller than that and must not shrink the saved picture.
-  int longestSide = 0;
+  // When not empty: the photos' sizes (width, height) as decoded for the
+  // screen. Photos decoded for this save alone, just large enough to cover
+  // their cells, are smaller than that and must not shrink the saved picture.
+  std::vector<std::pair<int, int>> screenSizes;
 };
 
 // What a save produced.

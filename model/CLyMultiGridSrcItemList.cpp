@@ -123,19 +123,6 @@ bool CLyMultiGridSrcItemList::setBitmapOfSelected(Bitmap* bitmap) {
   return true;
 }
 
-int CLyMultiGridSrcItemList::indexOfLargest() const {
-  int best = -1;
-  int64_t most = -1;
-  for (int i = 0; i < count(); ++i) {
-    const int64_t pixels = _pv->items[i]->getPixelCount();
-    if (pixels > most) {
-      most = pixels;
-      best = i;
-    }
-  }
-  return best;
-}
-
 int CLyMultiGridSrcItemList::getDragSource() const {
   return _pv->dragSource;
 }

@@ -41,8 +41,6 @@ class CLyMultiGridSrcItemList {
   bool pinchZoom(int index, float distance);
   // Gives the selected item a new bitmap (the old one is destroyed); false without a selection.
   bool setBitmapOfSelected(Bitmap* bitmap);
-  // The item with the most pixels (the first of equals); -1 when empty.
-  int indexOfLargest() const;
 
   // The main view's two slots (-1 when unset): the cell a photo is dragged
   // from and the cell it is dropped on.

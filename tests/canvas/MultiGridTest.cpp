@@ -175,9 +175,14 @@ TEST_F(MultiGridTest, CropTakesTheAspectRatioOfItsCell) {
 }
 
 TEST_F(MultiGridTest, SaveSizeFollowsTheLargestPhotoAndTheLimit) {
+  // The photo of the largest area sets the size, not the longest side of any.
+  int w = 0, h = 0;
+  ASSERT_TRUE(
+      CLyMultiGrid::computeSaveSize({{480, 1920}, {1080, 1440}, {1440, 1080}}, LY_RATIO_1_1, 2000, w, h));
+  EXPECT_EQ(1440, w);
+  EXPECT_EQ(1440, h);
   mItems.add(itemOf(solid(720, 540, 0xFF000000u)));
   mItems.add(itemOf(solid(720, 960, 0xFF000000u)));
-  int w = 0, h = 0;
   ASSERT_TRUE(CLyMultiGrid::computeSaveSize(&mItems, LY_RATIO_3_4, 2000, w, h));
   EXPECT_EQ(960, w);
   EXPECT_EQ(1280, h);

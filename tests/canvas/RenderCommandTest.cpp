@@ -100,6 +100,15 @@ TEST_F(RenderCommandTest, WritesTheCollageAtTheSaveSize) {
   DecodeOptions o2;
   ASSERT_EQ(1, BitmapFactory::parseImage(out2, o2));
   EXPECT_EQ(266, o2.outWidth);  // b: 300 x 400 bounded by 200 x 300 decodes at 200 x 266
+  // The photo of the largest area names the size: 600 x 800 decodes at
+  // 216 x 288, the panorama 200 x 800 at 96 x 384, whose longer side is longer.
+  writePng(dir.file("p.png"), 600, 800, 1, 0, 0);
+  writePng(dir.file("pano.png"), 200, 800, 0, 0, 1);
+  const std::string out3 = dir.file("out3.jpg");
+  ASSERT_EQ(LY_RENDER_OK, run({out3, "--screen", "216x384", dir.file("p.png"), dir.file("pano.png")}));
+  DecodeOptions o3;
+  ASSERT_EQ(1, BitmapFactory::parseImage(out3, o3));
+  EXPECT_EQ(288, o3.outWidth);
 }
 
 // A picture is never destroyed: an existing file keeps its place (the

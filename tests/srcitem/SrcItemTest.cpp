@@ -154,9 +154,8 @@ TEST(SrcItem, RotateTurnsBitmapAndCrop) {
   EXPECT_EQ(crop(*item), before);
 }
 
-TEST(SrcItemList, SelectMoveSwapLargest) {
+TEST(SrcItemList, SelectMoveSwap) {
   CLyMultiGridSrcItemList list;
-  EXPECT_EQ(list.indexOfLargest(), -1);
   EXPECT_EQ(list.get(0), nullptr);
   list.add(itemOf(4000, 3000));
   list.add(itemOf(3000, 4000));
@@ -164,7 +163,6 @@ TEST(SrcItemList, SelectMoveSwapLargest) {
   EXPECT_EQ(list.count(), 3);
   EXPECT_EQ(list.get(3), nullptr);
   EXPECT_EQ(list.get(-1), nullptr);
-  EXPECT_EQ(list.indexOfLargest(), 0);  // the first of equals
 
   // Moves of 4 pixels or less are ignored; 5 pans.
   EXPECT_FALSE(list.move(0, 10, 10));  // nothing selected
