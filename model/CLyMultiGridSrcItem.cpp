@@ -66,8 +66,9 @@ void CLyMultiGridSrcItem::release() {
 }
 
 void CLyMultiGridSrcItem::_resetCrop() {
-  const int cw = static_cast<int>(_pv->width * _pv->initialCropRatio);
-  const int ch = static_cast<int>(_pv->height * _pv->initialCropRatio);
+  // A photo one pixel wide or tall keeps a crop of at least one pixel.
+  const int cw = std::max(std::min(1, _pv->width), static_cast<int>(_pv->width * _pv->initialCropRatio));
+  const int ch = std::max(std::min(1, _pv->height), static_cast<int>(_pv->height * _pv->initialCropRatio));
   const int x = (_pv->width - cw) / 2;
   const int y = (_pv->height - ch) / 2;
   if (!_pv->srcRect) _pv->srcRect = new (std::nothrow) CLyRectangle();
@@ -144,6 +145,9 @@ CLyRectangle* CLyMultiGridSrcItem::checkRectInOrg(CLyRectangle* rect) const {
     r = l + entryW * H / entryH;
     b = t + H;
   }
+  // Shrinking a long thin crop may round a side to nothing: keep a pixel.
+  if (W > 0 && r - l < 1) r = l + 1;
+  if (H > 0 && b - t < 1) b = t + 1;
   CLyRectangle org(0, 0, static_cast<int32_t>(W), static_cast<int32_t>(H));
   if (!(org.contains(static_cast<float>(l), static_cast<float>(t)) &&
         org.contains(static_cast<float>(r), static_cast<float>(b)))) {

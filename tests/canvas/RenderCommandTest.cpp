@@ -127,6 +127,25 @@ TEST_F(RenderCommandTest, SavingNeverDestroysAPicture) {
   EXPECT_EQ(IMAGE_TYPE_JPEG, o.imageType);
 }
 
+// A photo one pixel wide fills its cell: no cell is left to the background.
+TEST_F(RenderCommandTest, AThinPhotoFillsItsCell) {
+  writePng(dir.file("line.png"), 1, 1000, 0, 1, 0);
+  const std::string out = dir.file("thin.jpg");
+  ASSERT_EQ(LY_RENDER_OK, run({out, "--margin", "0", "--background", "#FF00FF", dir.file("line.png"), c}));
+  DecodeOptions o, d;
+  ASSERT_EQ(1, BitmapFactory::parseImage(out, o));
+  d.colorFormat = BITMAP_FORMAT_BGRA;
+  Bitmap* saved = BitmapFactory::decodeFile(out, d, o.outWidth, o.outHeight, 0);
+  ASSERT_NE(nullptr, saved);
+  int background = 0;
+  for (int i = 0; i < o.outWidth * o.outHeight; i++) {
+    const uint8_t* p = saved->getPixels() + (size_t)i * 4;
+    background += p[2] > 200 && p[1] < 60 && p[0] > 200;
+  }
+  EXPECT_LT(background, o.outWidth * o.outHeight / 100);
+  delete saved;
+}
+
 TEST_F(RenderCommandTest, UnwritableOutputFails) {
   EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("no/such/folder/out.jpg"), a, b}));
 }

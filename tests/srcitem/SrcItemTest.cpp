@@ -55,6 +55,28 @@ TEST(SrcItem, ConstructionAndInitialCrop) {
   EXPECT_EQ(item->getSrcRect(), nullptr);
 }
 
+// Photos a pixel wide or tall: whatever shape of cell a crop is fitted to,
+// it keeps at least one pixel on each side, inside the photo.
+TEST(SrcItem, ThinPhotosKeepACropOfAPixel) {
+  for (auto size : {std::pair{1, 1000}, {1000, 1}, {1, 1}, {3, 2}}) {
+    std::unique_ptr<CLyMultiGridSrcItem> item(itemOf(size.first, size.second));
+    for (auto shape : {std::pair{1000, 100}, {100, 1000}, {500, 500}, {1, 5000}}) {
+      const CLyRectangle* r = item->getSrcRect();
+      ASSERT_NE(r, nullptr);
+      // The crop stretched to the cell's shape, as the collage does.
+      const int cw = r->w - r->x, ch = r->h - r->y;
+      const int nw = cw < ch ? ch * shape.first / shape.second : cw;
+      const int nh = cw < ch ? ch : cw * shape.second / shape.first;
+      setCrop(*item, r->x, r->y, r->x + std::max(1, nw), r->y + std::max(1, nh));
+      r = item->getSrcRect();
+      EXPECT_TRUE(r->x >= 0 && r->y >= 0 && r->w <= size.first && r->h <= size.second && r->w - r->x >= 1 &&
+                  r->h - r->y >= 1)
+          << size.first << "x" << size.second << " into " << shape.first << "x" << shape.second << ": "
+          << crop(*item);
+    }
+  }
+}
+
 TEST(SrcItem, CheckRectInOrg) {
   std::unique_ptr<CLyMultiGridSrcItem> item(itemOf(200, 200));
   auto fit = [&](int l, int t, int r, int b) {
