@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +264,27 @@ Bitmap* decodeFile(const std::string& path, DecodeOptions& options, int width, i
   convertFromBgra(out, width, height, options.colorFormat, bitmap->getPixels());
   free(scratch);
   return bitmap;
+}
+
+void mirror(Bitmap& bitmap) {
+  unsigned char* pixels = bitmap.getPixels();
+  const int format = bitmap.getFormat();
+  if (!pixels || format == BITMAP_FORMAT_YUV420) {
+    IVLOG_E("Invalid buffer");
+    return;
+  }
+  const int w = bitmap.getWidth(), h = bitmap.getHeight();
+  const size_t bpp = static_cast<size_t>(Bitmap::bytesPerPixel(format));
+  for (int y = 0; y < h; ++y) {
+    unsigned char* row = pixels + static_cast<size_t>(y) * w * bpp;
+    if (bpp == 4) {
+      uint32_t* p = reinterpret_cast<uint32_t*>(row);
+      std::reverse(p, p + w);
+    } else {
+      for (int l = 0, r = w - 1; l < r; ++l, --r)
+        std::swap_ranges(row + l * bpp, row + (l + 1) * bpp, row + r * bpp);
+    }
+  }
 }
 
 void rotate(Bitmap& bitmap, int rotation) {

@@ -40,6 +40,8 @@ int initPNGFile(DecodeOptions& options, const std::string& path);
 int decodePNG(DecodeOptions& options, Bitmap& bitmap, int width, int height);
 // Turns the pixels in place: 0 none, 1 clockwise, 2 half turn, 3 counter-clockwise.
 void rotate(Bitmap& bitmap, int rotation);
+// Mirrors the pixels left to right in place (the mirrored EXIF orientations).
+void mirror(Bitmap& bitmap);
 // A new bitmap with a copy of the pixels; null when there is nothing to copy.
 Bitmap* clone(Bitmap& bitmap);
 // Writes width x height pixels of 4 bytes (B, G, R, unused), rows `stride`

@@ -34,7 +34,7 @@ void CLyImageDecoderThread::setCoverSize(float width, float height) {
 void CLyImageDecoderThread::computeCoverTarget(int w, int h, int orientation, float coverW, float coverH,
                                                int* targetW, int* targetH) {
   if (w < 1 || h < 1 || coverW <= 0 || coverH <= 0) return;
-  const bool turned = orientation == 6 || orientation == 8;
+  const bool turned = isTransposed(orientation);
   // Only the 1/8, 1/4 and 1/2 scales: libjpeg-turbo has vector code for
   // their inverse DCTs, while 3/8, 5/8... run in plain C and cost more than
   // their fewer pixels save (9% more instructions for six 12 MP photos at
@@ -52,17 +52,29 @@ void CLyImageDecoderThread::computeCoverTarget(int w, int h, int orientation, fl
   }
 }
 
-int CLyImageDecoderThread::rotationForOrientation(int orientation) {
+CLyImageDecoderThread::Upright CLyImageDecoderThread::uprightFor(int orientation) {
   switch (orientation) {
+    case 2:
+      return {true, 0};
     case 3:
-      return 2;
+      return {false, 2};
+    case 4:
+      return {true, 2};
+    case 5:
+      return {true, 3};
     case 6:
-      return 1;
+      return {false, 1};
+    case 7:
+      return {true, 1};
     case 8:
-      return 3;
+      return {false, 3};
     default:
-      return 0;
+      return {false, 0};
   }
+}
+
+bool CLyImageDecoderThread::isTransposed(int orientation) {
+  return orientation >= 5 && orientation <= 8;
 }
 
 void CLyImageDecoderThread::computeTarget(int w, int h, int orientation, float maxW, float maxH, int* targetW,
@@ -74,7 +86,7 @@ void CLyImageDecoderThread::computeTarget(int w, int h, int orientation, float m
   maxH = std::min(maxH, codecLimit);
   // A photo stored turned by a quarter is compared with the limits exchanged.
   float limitW = maxW, limitH = maxH;
-  if (orientation == 6 || orientation == 8) {
+  if (isTransposed(orientation)) {
     LYLOG_D("Image is rotated");
     limitW = maxH;
     limitH = maxW;
@@ -150,9 +162,10 @@ void CLyImageDecoderThread::run() {
 
   if (bitmap) {
     LYLOG_D("mPixel : %p", static_cast<void*>(bitmap->getPixels()));
-    const int rotation = rotationForOrientation(orientation);
+    const Upright upright = uprightFor(orientation);
+    if (upright.mirror) BitmapFactory::mirror(*bitmap);
     // When the turn cannot get its buffer the photo goes on unturned.
-    if (rotation != 0) BitmapFactory::rotate(*bitmap, rotation);
+    if (upright.rotation != 0) BitmapFactory::rotate(*bitmap, upright.rotation);
   }
   mListener->onInvalidateMultiGrid(mIndex, bitmap);
   LYLOG_D("Run end");

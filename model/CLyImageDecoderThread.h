@@ -31,9 +31,16 @@ class CLyImageDecoderThread : public CLyThread {
   // each side; never enlarged, never below 1 x 1.
   static void computeTarget(int w, int h, int orientation, float maxW, float maxH, int* targetW,
                             int* targetH);
-  // EXIF orientation to a turn code of BitmapFactory::rotate (0 for none):
-  // 3 -> 2, 6 -> 1, 8 -> 3; mirrored and unknown values are not turned.
-  static int rotationForOrientation(int orientation);
+  // How a photo stored with an EXIF orientation is made upright, as every
+  // photo viewer shows it: mirrored left to right first (2, 4, 5, 7), then
+  // turned by a code of BitmapFactory::rotate. Unknown values: nothing.
+  struct Upright {
+    bool mirror;
+    int rotation;
+  };
+  static Upright uprightFor(int orientation);
+  // True for the orientations stored with rows and columns exchanged (5 to 8).
+  static bool isTransposed(int orientation);
   // Shrinks the target *targetW x *targetH (stored orientation, from
   // computeTarget) of a w x h JPEG to the smallest of the 1/8, 1/4 and 1/2
   // DCT scales whose upright image still covers coverW x coverH; the DCT size

@@ -119,7 +119,7 @@ class DecoderThread : public ::testing::Test {
   }
 };
 
-TEST_F(DecoderThread, TargetSizesAndRotationTable) {
+TEST_F(DecoderThread, TargetSizes) {
   int w = 0, h = 0;
   CLyImageDecoderThread::computeTarget(4000, 3000, 1, 720, 1280, &w, &h);
   EXPECT_EQ(w, 720);
@@ -147,10 +147,63 @@ TEST_F(DecoderThread, TargetSizesAndRotationTable) {
       ASSERT_TRUE(w == 720 || h == 1280 || (w == iw && h == ih)) << iw << "x" << ih;
     }
   }
-  const std::map<int, int> table = {{1, 0}, {2, 0}, {3, 2}, {4, 0}, {5, 0},  {6, 1},
-                                    {7, 0}, {8, 3}, {0, 0}, {9, 0}, {-1, 0}, {65535, 0}};
-  for (auto& e : table)
-    EXPECT_EQ(CLyImageDecoderThread::rotationForOrientation(e.first), e.second) << e.first;
+}
+
+// Every EXIF orientation shows the photo as a viewer does. The stored image
+// is made from the upright one by the standard's meaning of each value: where
+// the stored 0th row and 0th column lie in the upright picture.
+TEST_F(DecoderThread, AllEightOrientationsComeUpright) {
+  const int W = 160, H = 120;  // upright size, below every bound
+  const PixelFn upright = quadrants(W, H);
+  enum Side { TOP, BOTTOM, LEFT, RIGHT };
+  const Side row0[9] = {TOP, TOP, TOP, BOTTOM, BOTTOM, LEFT, RIGHT, RIGHT, LEFT};
+  const Side col0[9] = {LEFT, LEFT, RIGHT, RIGHT, LEFT, TOP, TOP, BOTTOM, BOTTOM};
+  TempDir dir;
+  Collector c;
+  for (int o = 1; o <= 8; ++o) {
+    const bool transposed = row0[o] == LEFT || row0[o] == RIGHT;
+    auto stored = [&](int col, int row) {
+      int x = 0, y = 0;
+      switch (row0[o]) {
+        case TOP:
+          y = row;
+          break;
+        case BOTTOM:
+          y = H - 1 - row;
+          break;
+        case LEFT:
+          x = row;
+          break;
+        case RIGHT:
+          x = W - 1 - row;
+          break;
+      }
+      switch (col0[o]) {
+        case TOP:
+          y = col;
+          break;
+        case BOTTOM:
+          y = H - 1 - col;
+          break;
+        case LEFT:
+          x = col;
+          break;
+        case RIGHT:
+          x = W - 1 - col;
+          break;
+      }
+      return upright(x, y);
+    };
+    JpegOptions exif;
+    exif.app1 = exifWithOrientation(o);
+    const std::string path = dir.file("o" + std::to_string(o) + ".jpg");
+    ASSERT_TRUE(writeJpeg(path, transposed ? H : W, transposed ? W : H, stored, exif));
+    Bitmap* b = decodeOne(c, path, o);
+    ASSERT_TRUE(b) << o;
+    EXPECT_EQ(b->getWidth(), W) << o;
+    EXPECT_EQ(b->getHeight(), H) << o;
+    EXPECT_EQ(corners(*b), "rgbw") << "orientation " << o;
+  }
 }
 
 // Screens of 3000 px or more: the target is the largest size the codec
@@ -184,10 +237,6 @@ TEST_F(DecoderThread, PhotosComeUprightAtTheTargetSize) {
   turned.app1 = exifWithOrientation(6);
   ASSERT_TRUE(writeJpeg(dir.file("plain.jpg"), 4000, 3000, quadrants(4000, 3000)));
   ASSERT_TRUE(writeJpeg(dir.file("six.jpg"), 4000, 3000, quadrants(4000, 3000), turned));
-  turned.app1 = exifWithOrientation(3);
-  ASSERT_TRUE(writeJpeg(dir.file("three.jpg"), 800, 600, quadrants(800, 600), turned));
-  turned.app1 = exifWithOrientation(8);
-  ASSERT_TRUE(writeJpeg(dir.file("eight.jpg"), 800, 600, quadrants(800, 600), turned));
   ASSERT_TRUE(writeJpeg(dir.file("small.jpg"), 500, 400, quadrants(500, 400)));
 
   Collector c;
@@ -201,13 +250,6 @@ TEST_F(DecoderThread, PhotosComeUprightAtTheTargetSize) {
   EXPECT_EQ(b->getWidth(), 720);
   EXPECT_EQ(b->getHeight(), 960);
   EXPECT_EQ(corners(*b), "brwg");  // turned clockwise: the left column is now the top row
-  b = decodeOne(c, dir.file("three.jpg"), 2);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(corners(*b), "wbgr");
-  b = decodeOne(c, dir.file("eight.jpg"), 3);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->getWidth(), 600);
-  EXPECT_EQ(corners(*b), "gwrb");
   b = decodeOne(c, dir.file("small.jpg"), 4);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->getWidth(), 500);
