@@ -126,6 +126,7 @@ void CLyApp::_onLanguageChanged() {
   if (ret != SYSTEM_SETTINGS_ERROR_NONE || !language) {
     LYLOG_E("Failed to get the language[%d]", ret);
   } else {
+    CLyAppData::setLanguage(language);
     elm_language_set(language);
     free(language);
   }

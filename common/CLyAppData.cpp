@@ -2,6 +2,7 @@
 
 #include <Elementary.h>
 #include <libintl.h>
+#include <locale.h>
 #include <pthread.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/feedback.h"
+#include "platform/system_settings.h"
 
 #define LY_COLOR_TABLE_FILE "code/changeableColorInfo.xml"
 #define LY_FONT_TABLE_FILE "code/changeableFontInfo.xml"
@@ -181,4 +183,36 @@ void CLyAppData::setTextDomain() {
   bindtextdomain(LY_TEXT_DOMAIN, locale.c_str());
   bind_textdomain_codeset(LY_TEXT_DOMAIN, "UTF-8");
   free(res);
+  setLanguage(nullptr);
+}
+
+namespace {
+bool isPlainC(const char* locale) {
+  return !locale || !strcmp(locale, "C") || !strcmp(locale, "POSIX");
+}
+}  // namespace
+
+void CLyAppData::setLanguage(const char* language) {
+  char* fromSettings = nullptr;
+  if (!language && system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, &fromSettings) ==
+                       SYSTEM_SETTINGS_ERROR_NONE)
+    language = fromSettings;
+  // "de_DE.UTF-8@euro" -> "de_DE"
+  std::string wanted = language ? language : "";
+  wanted = wanted.substr(0, wanted.find_first_of(".@"));
+  free(fromSettings);
+  // gettext looks each text up in the languages of LANGUAGE in turn (de_DE,
+  // de, then en), so English stands in for a missing catalogue or text.
+  const std::string list = wanted.empty() || isPlainC(wanted.c_str()) ? "en" : wanted + ":en";
+  setenv("LANGUAGE", list.c_str(), 1);
+  // ... except in the plain C locale of messages, a program's default, or
+  // the one left when the environment names a locale that is not installed.
+  if (isPlainC(setlocale(LC_MESSAGES, nullptr)) && isPlainC(setlocale(LC_MESSAGES, "")))
+    setlocale(LC_MESSAGES, "C.UTF-8");
+  // Setting the default domain again makes gettext forget the texts it has
+  // looked up in the previous language.
+  const std::string domain = textdomain(nullptr);
+  textdomain(domain.c_str());
+  const char* messages = setlocale(LC_MESSAGES, nullptr);
+  LYLOG_D("texts in %s (messages locale %s)", list.c_str(), messages ? messages : "?");
 }

@@ -32,7 +32,13 @@ class CLyAppData : public CLySingleton<CLyAppData> {
   Uxt_Theme_Color_Table* getColorTable();
   void setFontTable();
   Uxt_Theme_Font_Table* getFontTable();
+  // Binds the text domain to the resource locale folder and sets the
+  // language of the environment (setLanguage).
   void setTextDomain();
+  // Makes `language` ("de_DE"; null: the one of the system settings) the
+  // language of the texts. A language without a catalogue, and any text its
+  // catalogue lacks, shows English.
+  static void setLanguage(const char* language);
 
   // The process-wide mutex; not recursive. It needs none of the other data,
   // so taking it never builds the instance (common/CLyAppDataLock.cpp).

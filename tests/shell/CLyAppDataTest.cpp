@@ -3,6 +3,7 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 #include <libintl.h>
+#include <locale.h>
 
 #include <atomic>
 #include <string>
@@ -130,13 +131,38 @@ TEST_F(CLyAppDataTest, RecreatedInstanceInitialisesFeedbackAgain) {
   EXPECT_TRUE(feedback_is_initialized());
 }
 
-TEST_F(CLyAppDataTest, TextDomainIsBoundToTheResourceLocale) {
-  CLyAppData::getInstance()->setTextDomain();
-  const char* bound = bindtextdomain("pictavo", nullptr);
-  ASSERT_NE(bound, nullptr);
-  std::string dir = bound;
-  EXPECT_EQ(dir.substr(dir.size() - 7), "/locale");
-  EXPECT_EQ(dir.find("//"), std::string::npos);
+// Texts show English wherever a language has none of its own: in the C
+// locale, in a language without a catalogue, in a locale that is not
+// installed, and for an id its catalogue lacks.
+TEST_F(CLyAppDataTest, TextsFallBackToEnglish) {
+  using pictavo::test::ScopedEnv;
+  pictavo::test::TempDir res;
+  const std::string resDir = getenv("PICTAVO_RES_DIR");
+  ASSERT_EQ(0, system(("mkdir -p '" + res.file("locale/de/LC_MESSAGES") + "' && cp -r '" + resDir +
+                       "/locale/en' '" + res.file("locale/") + "'")
+                          .c_str()));
+  ASSERT_TRUE(
+      pictavo::test::writeFileBytes(res.file("de.po"),
+                                    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                    "msgid \"IDS_PICTAVO_BUTTON_CANCEL\"\nmsgstr \"Abbrechen\"\n"));
+  ASSERT_EQ(0, system(("msgfmt -o '" + res.file("locale/de/LC_MESSAGES/pictavo.mo") + "' '" +
+                       res.file("de.po") + "'")
+                          .c_str()));
+  ScopedEnv resources("PICTAVO_RES_DIR", res.path().c_str());
+  ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), language("LANGUAGE", nullptr);
+  for (const char* locale : {"C", "C.UTF-8", "fr_FR.UTF-8", "xx_YY", "de_DE.UTF-8"}) {
+    ScopedEnv lang("LANG", locale);
+    setlocale(LC_MESSAGES, "C");  // a program that never chose a locale
+    CLyAppData::getInstance()->setTextDomain();
+    EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_DONE"), "Done") << locale;
+  }
+  EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_CANCEL"), "Abbrechen");
+  // A change of language at run time.
+  CLyAppData::setLanguage("fr_FR");
+  EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_CANCEL"), "Cancel");
+  std::string bound = bindtextdomain("pictavo", nullptr);
+  EXPECT_EQ(bound, res.file("locale"));
+  setlocale(LC_MESSAGES, "C");
 }
 
 TEST_F(CLyAppDataTest, LockSerialisesThreads) {
