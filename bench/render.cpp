@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
                                          "2",       "--screen", "2000x2000"};
   renderArgs.insert(renderArgs.end(), photos.begin(), photos.end());
   auto inproc = [&]() {
+    unlink(out.c_str());  // an existing file is never replaced: start each run without one
     std::vector<char*> a;
     for (auto& s : renderArgs) a.push_back(s.data());
     a.push_back(nullptr);
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     double ta = timeMs(inproc);
     ca.push_back(selfCpuMs() - c0);
     double k0 = childCpuMs();
+    unlink(out.c_str());
     double tp = haveBinary ? timeMs([&] { runProcess(procArgs); }) : 0;
     double k1 = childCpuMs();
     double tb = havePeer ? timeMs([&] { runProcess(peerArgs); }) : 0;
