@@ -29,7 +29,7 @@
 #include "codec/BitmapFactory.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/ILyMultiGridListener.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 
 using namespace pictavo::test;
 

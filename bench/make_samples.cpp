@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
+#include "tests/support/TestImages.h"
 
 namespace {
 
@@ -201,42 +200,13 @@ Image turnCounterClockwise(const Image& in) {
 }
 
 bool writeJpeg(const std::string& path, const Image& img, int quality, int orientation) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) {
-    fprintf(stderr, "make_samples: cannot write %s: %s\n", path.c_str(), strerror(errno));
-    return false;
-  }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = img.w;
-  cinfo.image_height = img.h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  if (orientation >= 1) {
-    // APP1 "Exif": little-endian TIFF header, IFD0 with the one Orientation entry.
-    const uint8_t exif[] = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42,
-                            0,    8,    0,   0,   0,  // header, IFD0 at 8
-                            1,    0,                  // one entry
-                            0x12, 0x01, 3,   0,   1, 0, 0,   0,   (uint8_t)orientation,
-                            0,    0,    0,        // SHORT value
-                            0,    0,    0,   0};  // no next IFD
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
-  }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&img.rgb[(size_t)cinfo.next_scanline * img.w * 3]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  bool ok = fflush(f) == 0 && !ferror(f);
-  ok = (fclose(f) == 0) && ok;
-  if (!ok) fprintf(stderr, "make_samples: failed writing %s\n", path.c_str());
+  pictavo::test::JpegOptions options;
+  options.quality = quality;
+  if (orientation >= 1) options.app1 = pictavo::test::exifWithOrientation(orientation);
+  const bool ok = pictavo::test::writeJpegRows(
+      path, img.w, img.h,
+      [&](int y, uint8_t* row) { memcpy(row, &img.rgb[(size_t)y * img.w * 3], (size_t)img.w * 3); }, options);
+  if (!ok) fprintf(stderr, "make_samples: failed writing %s: %s\n", path.c_str(), strerror(errno));
   return ok;
 }
 

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <libexif/exif-data.h>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -34,6 +33,7 @@
 #include "common/CLyUtil.h"
 #include "misc/CLyLogManager.h"
 #include "platform/core/dlog.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
@@ -43,48 +43,15 @@ using pictavo::bench::measure;
 
 // A photo-sized JPEG with EXIF orientation 6 in IFD 0.
 bool writePhoto(const std::string& path, int w, int h) {
-  ExifData* exif = exif_data_new();
-  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
-  ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
-  exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-  exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, 6);
-  exif_entry_unref(entry);
-  unsigned char* app1 = nullptr;
-  unsigned int app1Size = 0;
-  exif_data_save_data(exif, &app1, &app1Size);
-  exif_data_unref(exif);
-
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1, app1Size);
-  std::vector<unsigned char> row(w * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<unsigned char>(x * 7 + cinfo.next_scanline);
-      row[x * 3 + 1] = static_cast<unsigned char>(x ^ cinfo.next_scanline);
-      row[x * 3 + 2] = static_cast<unsigned char>(cinfo.next_scanline * 3);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  fclose(f);
-  free(app1);
-  return true;
+  pictavo::test::JpegOptions options;
+  options.quality = 90;
+  options.app1 = pictavo::test::exifWithOrientation(6);
+  return pictavo::test::writeJpeg(
+      path, w, h,
+      [](int x, int y) -> pictavo::test::Rgba {
+        return {(uint8_t)(x * 7 + y), (uint8_t)(x ^ y), (uint8_t)(y * 3), 255};
+      },
+      options);
 }
 
 int peerOrientation(const std::string& path) {

@@ -11,7 +11,7 @@
 
 #include "app-entry/CLyRenderCommand.h"
 #include "codec/BitmapFactory.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::TempDir;

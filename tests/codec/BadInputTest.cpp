@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "codec/BitmapFactory.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

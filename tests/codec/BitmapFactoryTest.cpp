@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "codec/BitmapFactory.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

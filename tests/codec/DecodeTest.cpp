@@ -7,7 +7,7 @@
 
 #include "codec/BitmapFactory.h"
 #include "codec/Resampler.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/BitmapFactory.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

@@ -15,7 +15,7 @@
 #include "common/CLyAppData.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/ILyMultiGridListener.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

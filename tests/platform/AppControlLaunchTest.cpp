@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "PlatformTestImages.h"
 #include "platform/app_control.h"
 #include "platform/app_control_apps.h"
 #include "platform/app_control_launch_private.h"
 #include "tests/support/AppControlReplies.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::LogCapture;
 using pictavo::test::runMainLoopUntil;
 using pictavo::test::TempDir;
 using pictavo::test::writeFileBytes;
-using pictavo::test::writeTestPng;
 
 namespace {
 
@@ -48,7 +47,7 @@ class AppControlLaunchTest : public ::testing::Test {
     mWin = pictavo::test::createTestWindow(480, 800);
     for (int i = 0; i < 3; ++i) {
       mImages.push_back(mDir.file("img" + std::to_string(i) + ".png"));
-      ASSERT_TRUE(writeTestPng(mImages.back(), 16, 16));
+      ASSERT_TRUE(pictavo::test::writePng(mImages.back(), 16, 16, pictavo::test::flat(128, 128, 128)));
     }
     setenv("PICTAVO_PICKER_DIR", mDir.path().c_str(), 1);
   }

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "PlatformTestImages.h"
 #include "platform/image_probe.h"
 #include "platform/uxt_theme.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::TempDir;
@@ -38,7 +38,7 @@ std::string mutate(std::string bytes, std::mt19937& rng, size_t window) {
 
 TEST(MalformedInputTest, HeaderProbeNeverTrustsDamagedHeaders) {
   TempDir dir;
-  ASSERT_TRUE(pictavo::test::writeTestPng(dir.file("ok.png"), 30, 20));
+  ASSERT_TRUE(pictavo::test::writePng(dir.file("ok.png"), 30, 20, pictavo::test::flat(128, 128, 128)));
   std::string png = readAll(dir.file("ok.png"));
   std::string gif = std::string("GIF89a\x1E\x00\x14\x00\x80\x00\x00", 13) + std::string(32, '\0');
   std::string bmp = std::string("BM", 2) + std::string(12, '\0') +

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "PlatformTestImages.h"
 #include "platform/media_content.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::TempDir;
 using pictavo::test::writeFileBytes;
-using pictavo::test::writeTestPng;
 
 namespace {
 
@@ -54,7 +53,7 @@ class MediaContentTest : public ::testing::Test {
 
 TEST_F(MediaContentTest, ScanRecordsAndRefreshesTheRow) {
   std::string png = mDir.file("one.png");
-  ASSERT_TRUE(writeTestPng(png, 40, 30));
+  ASSERT_TRUE(pictavo::test::writePng(png, 40, 30, pictavo::test::flat(128, 128, 128)));
   ASSERT_EQ(media_content_connect(), MEDIA_CONTENT_ERROR_NONE);
   ASSERT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_NONE);
 
@@ -71,7 +70,7 @@ TEST_F(MediaContentTest, ScanRecordsAndRefreshesTheRow) {
 
   // The file changes: a rescan refreshes the row, keeps one row and the time
   // it was first added.
-  ASSERT_TRUE(writeTestPng(png, 64, 48));
+  ASSERT_TRUE(pictavo::test::writePng(png, 64, 48, pictavo::test::flat(128, 128, 128)));
   ASSERT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_NONE);
   media_info_s second = {};
   ASSERT_TRUE(row(png, second));
@@ -121,7 +120,7 @@ TEST_F(MediaContentTest, RefusesWhatIsNotAnImageFile) {
 
 TEST_F(MediaContentTest, ScanNeedsAConnection) {
   std::string png = mDir.file("a.png");
-  ASSERT_TRUE(writeTestPng(png, 4, 4));
+  ASSERT_TRUE(pictavo::test::writePng(png, 4, 4, pictavo::test::flat(128, 128, 128)));
   EXPECT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_INVALID_OPERATION);
   EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_INVALID_OPERATION);
   // Connections nest: the database stays open until the last disconnect.
@@ -137,7 +136,8 @@ TEST_F(MediaContentTest, TwoProcessesWritingAtOnceKeepTheDatabaseWhole) {
   for (int p = 0; p < 2; ++p) {
     for (int i = 0; i < kFilesPerProcess; ++i) {
       ASSERT_TRUE(
-          writeTestPng(mDir.file("p" + std::to_string(p) + "_" + std::to_string(i) + ".png"), 8 + i, 8));
+          pictavo::test::writePng(mDir.file("p" + std::to_string(p) + "_" + std::to_string(i) + ".png"),
+                                  8 + i, 8, pictavo::test::flat(128, 128, 128)));
     }
   }
   pid_t children[2];

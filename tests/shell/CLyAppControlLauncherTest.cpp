@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ShellTestFiles.h"
 #include "common/CLyUtil.h"
 #include "platform/app_control_launch_private.h"
 #include "tests/support/AppControlReplies.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::LogCapture;
@@ -33,7 +33,7 @@ class CLyAppControlLauncherTest : public ::testing::Test {
     setenv("PICTAVO_PICKER_DIR", mDir.path().c_str(), 1);
     for (int i = 0; i < 2; ++i) {
       mImages.push_back(mDir.file("p" + std::to_string(i) + ".jpg"));
-      ASSERT_TRUE(pictavo::test::writeJpeg(mImages.back()));
+      ASSERT_TRUE(pictavo::test::writeSmallJpeg(mImages.back()));
     }
   }
   void TearDown() override {

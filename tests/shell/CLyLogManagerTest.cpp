@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ShellTestFiles.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::LogCapture;

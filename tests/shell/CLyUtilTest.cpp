@@ -16,18 +16,19 @@
 #include <set>
 #include <string>
 
-#include "ShellTestFiles.h"
 #include "platform/app_control_apps.h"
 #include "platform/feedback.h"
 #include "platform/media_content.h"
 #include "platform/notification.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::ExifPlace;
+using pictavo::test::exifWithOrientation;
 using pictavo::test::LogCapture;
 using pictavo::test::ScopedEnv;
 using pictavo::test::TempDir;
-using pictavo::test::writeJpeg;
+using pictavo::test::writeSmallJpeg;
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST(CLyUtilMediaTest, ScannedFileIsInTheDatabase) {
   ScopedEnv db("PICTAVO_MEDIA_DB", dir.file("media.db").c_str());
   ScopedEnv root("PICTAVO_STORAGE_ROOT", dir.path().c_str());
   std::string jpeg = dir.file("photo.jpg");
-  ASSERT_TRUE(writeJpeg(jpeg));
+  ASSERT_TRUE(writeSmallJpeg(jpeg));
   EXPECT_TRUE(CLyUtil::mediaContentScanFile(jpeg.c_str()));
 
   media_info_s* rows = nullptr;
@@ -237,7 +238,7 @@ TEST(CLyUtilMediaTest, ScannedFileIsInTheDatabase) {
 
   // A device path is recorded under the desktop folder standing for it.
   ASSERT_EQ(mkdir(dir.file("internal").c_str(), 0755), 0);
-  ASSERT_TRUE(writeJpeg(dir.file("internal/x.jpg")));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("internal/x.jpg")));
   EXPECT_TRUE(CLyUtil::mediaContentScanFile(LY_INTERNAL_STORAGE_ROOT "/x.jpg"));
   ASSERT_EQ(media_content_list(dir.file("internal/x.jpg").c_str(), &rows, &count), MEDIA_CONTENT_ERROR_NONE);
   EXPECT_EQ(count, 1u);
@@ -256,21 +257,21 @@ TEST(CLyUtilMediaTest, ScanFailuresReportFalse) {
   EXPECT_TRUE(log.contains("Invalid input path"));
   // No database can be opened there.
   ScopedEnv broken("PICTAVO_MEDIA_DB", dir.file("no/such/dir/media.db").c_str());
-  ASSERT_TRUE(writeJpeg(dir.file("ok.jpg")));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("ok.jpg")));
   EXPECT_FALSE(CLyUtil::mediaContentScanFile(dir.file("ok.jpg").c_str()));
   EXPECT_TRUE(log.contains("Fail to connect DB"));
 }
 
 TEST(CLyUtilOrientationTest, ReadsTheOrientationTag) {
   TempDir dir;
-  ASSERT_TRUE(writeJpeg(dir.file("ifd0.jpg"), ExifPlace::IFD0, 6));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("ifd0.jpg"), exifWithOrientation(6, ExifPlace::IFD0)));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("ifd0.jpg")), 6);
-  ASSERT_TRUE(writeJpeg(dir.file("motorola.jpg"), ExifPlace::IFD0, 3, true));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("motorola.jpg"), exifWithOrientation(3, ExifPlace::IFD0, true)));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("motorola.jpg")), 3);
-  ASSERT_TRUE(writeJpeg(dir.file("ifd1.jpg"), ExifPlace::IFD1_ONLY, 8));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("ifd1.jpg"), exifWithOrientation(8, ExifPlace::IFD1_ONLY)));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("ifd1.jpg")), 8);
   // Values outside 1..8 are passed on as they are.
-  ASSERT_TRUE(writeJpeg(dir.file("odd.jpg"), ExifPlace::IFD0, 42));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("odd.jpg"), exifWithOrientation(42, ExifPlace::IFD0)));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("odd.jpg")), 42);
 }
 
@@ -280,17 +281,23 @@ TEST(CLyUtilOrientationTest, MissingOrBrokenExifGivesMinusOne) {
   EXPECT_EQ(CLyUtil::getOrientation(""), -1);
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("missing.jpg")), -1);
   EXPECT_TRUE(log.contains("exif_data_new failed"));
-  ASSERT_TRUE(writeJpeg(dir.file("plain.jpg")));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("plain.jpg")));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("plain.jpg")), -1);
-  ASSERT_TRUE(pictavo::test::writeJpegWithRawApp1(dir.file("junk.jpg"), std::string(64, '\xA5')));
+  auto rawExif = [](const std::string& bytes) {
+    std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), bytes.begin(), bytes.end());
+    return app1;
+  };
+  ASSERT_TRUE(writeSmallJpeg(dir.file("junk.jpg"), rawExif(std::string(64, '\xA5'))));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("junk.jpg")), -1);
   // A TIFF header whose first IFD points far outside the data.
-  ASSERT_TRUE(pictavo::test::writeJpegWithRawApp1(dir.file("wild.jpg"),
-                                                  std::string("II*\0\xFF\xFF\xFF\x7F\x01\x00\x12\x01", 12)));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("wild.jpg"),
+                             rawExif(std::string("II*\0\xFF\xFF\xFF\x7F\x01\x00\x12\x01", 12))));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("wild.jpg")), -1);
   // An orientation entry that claims more values than the data holds.
-  ASSERT_TRUE(pictavo::test::writeJpegWithRawApp1(
-      dir.file("short.jpg"), std::string("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\xFF\xFF\0\0\xF0\xFF\0\0", 22)));
+  ASSERT_TRUE(writeSmallJpeg(
+      dir.file("short.jpg"),
+      rawExif(std::string("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\xFF\xFF\0\0\xF0\xFF\0\0", 22))));
   CLyUtil::getOrientation(dir.file("short.jpg"));  // any answer, but no crash
   ASSERT_TRUE(pictavo::test::writeFileBytes(dir.file("text.jpg"), "hello"));
   EXPECT_EQ(CLyUtil::getOrientation(dir.file("text.jpg")), -1);
@@ -384,7 +391,7 @@ TEST(CLyUtilDeviceTest, ReplyThemeColourAndTouchSound) {
 
 TEST(CLyUtilOrientationTest, DamagedExifNeverCrashes) {
   TempDir dir;
-  ASSERT_TRUE(writeJpeg(dir.file("base.jpg"), ExifPlace::IFD0, 6));
+  ASSERT_TRUE(writeSmallJpeg(dir.file("base.jpg"), exifWithOrientation(6, ExifPlace::IFD0)));
   std::ifstream in(dir.file("base.jpg"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The EXIF segment sits right after the start-of-image marker.

@@ -1,9 +1,10 @@
 #pragma once
-// Test pictures made on the fly: JPEG through libjpeg-turbo (with an EXIF
-// orientation written by libexif, or raw EXIF bytes for broken cases), PNG
-// through libpng row by row (so large ones cost no memory), GIF through
-// giflib, BMP and WBMP by hand. Pixels come from a function of (x, y) so
-// tests can check where each part of the picture ended up.
+// Test pictures made on the fly, for the tests and the benchmarks alike:
+// JPEG through libjpeg-turbo (with an EXIF orientation written by libexif,
+// or raw EXIF bytes for broken cases), PNG through libpng row by row (so
+// large ones cost no memory), GIF through giflib, BMP and WBMP by hand.
+// Pixels come from a function of (x, y) so tests can check where each part
+// of the picture ended up.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,11 @@ inline PixelFn quadrants(int w, int h) {
   };
 }
 
+// One colour everywhere.
+inline PixelFn flat(uint8_t r, uint8_t g, uint8_t b) {
+  return [=](int, int) -> Rgba { return {r, g, b, 255}; };
+}
+
 // Smooth colour waves plus pseudo-random noise, about what a camera gives.
 inline PixelFn photoLike(unsigned seed) {
   return [seed](int x, int y) -> Rgba {
@@ -54,14 +60,19 @@ inline PixelFn photoLike(unsigned seed) {
   };
 }
 
-// An EXIF block (starting "Exif\0\0") holding just the orientation, made by libexif.
-inline std::vector<uint8_t> exifWithOrientation(int orientation) {
+enum class ExifPlace { IFD0, IFD1_ONLY };
+
+// An EXIF block (starting "Exif\0\0") holding just the orientation, made by
+// libexif: in IFD 0 or only in IFD 1, in Intel or Motorola byte order.
+inline std::vector<uint8_t> exifWithOrientation(int orientation, ExifPlace place = ExifPlace::IFD0,
+                                                bool bigEndian = false) {
+  const ExifByteOrder order = bigEndian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
   ExifData* exif = exif_data_new();
-  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+  exif_data_set_byte_order(exif, order);
   ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+  exif_content_add_entry(exif->ifd[place == ExifPlace::IFD0 ? EXIF_IFD_0 : EXIF_IFD_1], entry);
   exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-  exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
+  exif_set_short(entry->data, order, static_cast<ExifShort>(orientation));
   exif_entry_unref(entry);
   unsigned char* data = nullptr;
   unsigned int size = 0;
@@ -76,6 +87,34 @@ inline std::vector<uint8_t> exifWithOrientation(int orientation) {
   return out;
 }
 
+// Seeded BGRA test pixels for the effect tests: smooth gradients with noise
+// and a varying fourth byte, so every look has colour, detail and alpha to
+// act on (memory order B, G, R, A).
+inline std::vector<uint8_t> makeImage(int width, int height, uint32_t seed = 1) {
+  std::vector<uint8_t> px((size_t)width * (size_t)height * 4);
+  uint32_t s = seed * 2654435761u + 1;
+  auto clampb = [](int v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      s = s * 1664525u + 1013904223u;
+      const int noise = (int)((s >> 24) % 41) - 20;
+      uint8_t* p = &px[((size_t)y * (size_t)width + (size_t)x) * 4];
+      p[0] = clampb(40 + 170 * y / (height > 1 ? height - 1 : 1) + noise);
+      p[1] = clampb(30 + 190 * x / (width > 1 ? width - 1 : 1) + noise / 2);
+      p[2] = clampb(220 - 150 * (x + y) / (width + height > 2 ? width + height - 2 : 1) + noise);
+      p[3] = (uint8_t)(255 - ((x * 7 + y * 3) % 64));
+    }
+  return px;
+}
+
+// The same pixels with the bytes of every pixel reversed (BGRA <-> ARGB).
+inline std::vector<uint8_t> reversed(const std::vector<uint8_t>& px) {
+  std::vector<uint8_t> out(px.size());
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    for (size_t k = 0; k < 4; ++k) out[i + k] = px[i + 3 - k];
+  return out;
+}
+
 struct JpegOptions {
   int quality = 92;
   bool progressive = false;
@@ -84,8 +123,10 @@ struct JpegOptions {
   std::vector<uint8_t> app1;  // EXIF block, written as APP1 when not empty
 };
 
-inline bool writeJpeg(const std::string& path, int w, int h, const PixelFn& pixel,
-                      const JpegOptions& o = {}) {
+// Writes a JPEG whose rows come from `row` (y, 3 or 4 bytes per pixel as the
+// options ask: RGB, grey in the first byte, or CMYK).
+inline bool writeJpegRows(const std::string& path, int w, int h,
+                          const std::function<void(int, uint8_t*)>& row, const JpegOptions& o = {}) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
   jpeg_compress_struct c;
@@ -103,31 +144,47 @@ inline bool writeJpeg(const std::string& path, int w, int h, const PixelFn& pixe
   jpeg_start_compress(&c, TRUE);
   if (!o.app1.empty())
     jpeg_write_marker(&c, JPEG_APP0 + 1, o.app1.data(), static_cast<unsigned>(o.app1.size()));
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
+  std::vector<uint8_t> line(static_cast<size_t>(w) * 4);
   while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < w; ++x) {
-      const Rgba p = pixel(x, y);
-      if (o.grayscale) {
-        row[x] = p.g;
-      } else if (o.cmyk) {
-        row[x * 4] = p.r;
-        row[x * 4 + 1] = p.g;
-        row[x * 4 + 2] = p.b;
-        row[x * 4 + 3] = p.a;
-      } else {
-        row[x * 3] = p.r;
-        row[x * 3 + 1] = p.g;
-        row[x * 3 + 2] = p.b;
-      }
-    }
-    JSAMPROW r = row.data();
+    row(static_cast<int>(c.next_scanline), line.data());
+    JSAMPROW r = line.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  fclose(f);
-  return true;
+  const bool ok = fflush(f) == 0 && !ferror(f);
+  return fclose(f) == 0 && ok;
+}
+
+inline bool writeJpeg(const std::string& path, int w, int h, const PixelFn& pixel,
+                      const JpegOptions& o = {}) {
+  return writeJpegRows(
+      path, w, h,
+      [&](int y, uint8_t* row) {
+        for (int x = 0; x < w; ++x) {
+          const Rgba p = pixel(x, y);
+          if (o.grayscale) {
+            row[x] = p.g;
+          } else if (o.cmyk) {
+            row[x * 4] = p.r;
+            row[x * 4 + 1] = p.g;
+            row[x * 4 + 2] = p.b;
+            row[x * 4 + 3] = p.a;
+          } else {
+            row[x * 3] = p.r;
+            row[x * 3 + 1] = p.g;
+            row[x * 3 + 2] = p.b;
+          }
+        }
+      },
+      o);
+}
+
+// An 8 x 6 grey JPEG carrying `app1` (an EXIF block) when it is not empty.
+inline bool writeSmallJpeg(const std::string& path, const std::vector<uint8_t>& app1 = {}) {
+  JpegOptions o;
+  o.app1 = app1;
+  return writeJpeg(path, 8, 6, flat(128, 128, 128), o);
 }
 
 struct PngOptions {
