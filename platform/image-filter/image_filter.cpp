@@ -29,127 +29,44 @@ struct _image_filter_s {
 
 namespace imgfilter {
 
+namespace {
+
+// Every filter code the library knows, with its look. Codes the editor does
+// not offer keep a few simple tones; the rest leave the picture unchanged.
+struct LookEntry {
+  int code;
+  void (*look)(const Frame&);
+};
+const LookEntry kLooks[] = {
+    {201, lookCartoon},   {202, lookSepia},     {203, lookVintage},  {204, lookWarm},
+    {205, lookGreyscale}, {206, lookFaded},     {207, lookCool},     {208, lookIdentity},
+    {209, lookIdentity},  {210, lookSoftGlow},  {211, lookSharpen},  {212, lookSunshine},
+    {213, lookIdentity},  {214, lookIdentity},  {215, lookIdentity}, {216, lookIdentity},
+    {217, lookIdentity},  {218, lookIdentity},  {400, lookIdentity}, {410, lookOldPhoto},
+    {412, lookRetro},     {417, lookCalm},      {418, lookDawn},     {419, lookDeep},
+    {420, lookEvergreen}, {421, lookFilm},      {422, lookPastel},   {423, lookIdentity},
+    {602, lookBlur},      {603, lookNostalgia}, {604, lookIdentity}, {605, lookIdentity},
+    {606, lookIdentity},  {607, lookIdentity},  {608, lookStardust}, {609, lookLightFlare},
+    {610, lookIdentity},  {611, lookIdentity},
+};
+
+const LookEntry* find(int code) {
+  for (const LookEntry& entry : kLooks)
+    if (entry.code == code) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
 bool isKnownCode(int code) {
-  switch (code) {
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 205:
-    case 206:
-    case 207:
-    case 208:
-    case 209:
-    case 210:
-    case 211:
-    case 212:
-    case 213:
-    case 214:
-    case 215:
-    case 216:
-    case 217:
-    case 218:
-    case 400:
-    case 410:
-    case 412:
-    case 417:
-    case 418:
-    case 419:
-    case 420:
-    case 421:
-    case 422:
-    case 423:
-    case 602:
-    case 603:
-    case 604:
-    case 605:
-    case 606:
-    case 607:
-    case 608:
-    case 609:
-    case 610:
-    case 611:
-      return true;
-    default:
-      return false;
-  }
+  return find(code) != nullptr;
 }
 
 bool runLook(int code, const Frame& f) {
-  if (!isKnownCode(code)) return false;
+  const LookEntry* entry = find(code);
+  if (!entry) return false;
   chooseSimd();
-  switch (code) {
-    case 422:
-      lookPastel(f);
-      break;
-    case 419:
-      lookDeep(f);
-      break;
-    case 412:
-      lookRetro(f);
-      break;
-    case 421:
-      lookFilm(f);
-      break;
-    case 417:
-      lookCalm(f);
-      break;
-    case 418:
-      lookDawn(f);
-      break;
-    case 205:
-      lookGreyscale(f);
-      break;
-    case 420:
-      lookEvergreen(f);
-      break;
-    case 206:
-      lookFaded(f);
-      break;
-    case 410:
-      lookOldPhoto(f);
-      break;
-    case 602:
-      lookBlur(f);
-      break;
-    case 603:
-      lookNostalgia(f);
-      break;
-    case 212:
-      lookSunshine(f);
-      break;
-    case 203:
-      lookVintage(f);
-      break;
-    case 211:
-      lookSharpen(f);
-      break;
-    case 210:
-      lookSoftGlow(f);
-      break;
-    case 608:
-      lookStardust(f);
-      break;
-    case 609:
-      lookLightFlare(f);
-      break;
-    case 201:
-      lookCartoon(f);
-      break;
-    // Codes the editor does not offer: a few simple tones, the rest unchanged.
-    case 202:
-      lookSepia(f);
-      break;
-    case 204:
-      lookWarm(f);
-      break;
-    case 207:
-      lookCool(f);
-      break;
-    default:
-      lookIdentity(f);
-      break;
-  }
+  entry->look(f);
   return true;
 }
 

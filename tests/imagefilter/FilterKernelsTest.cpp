@@ -10,10 +10,10 @@
 
 #include "platform/image-filter/filter_looks.h"
 #include "platform/image-filter/filter_resample.h"
-#include "tests/imageeditor/EffectTestImages.h"
+#include "tests/support/TestImages.h"
 
 using namespace imgfilter;
-using effects_test::makeImage;
+using pictavo::test::makeImage;
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "platform/image-filter/image_filter.h"
 #include "platform/image-filter/tbm_surface.h"
-#include "tests/imageeditor/EffectTestImages.h"
+#include "tests/support/TestImages.h"
 
-using effects_test::makeImage;
-using effects_test::reversed;
+using pictavo::test::makeImage;
+using pictavo::test::reversed;
 
 namespace {
 
