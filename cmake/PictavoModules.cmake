@@ -34,8 +34,9 @@ endfunction()
 # pictavo_test_area(DIR): every tests/DIR/*.cpp forms one GoogleTest program
 # "test_DIR", run headless on the buffer engine by CTest. It links the rung of
 # the same name (tests/model links pictavo_model) or, if none, the whole app,
-# so a rung's tests build without the rungs below it. Themes of the tests
-# alone (tests/DIR/data/*.edc) are compiled for it.
+# so a rung's tests build without the rungs below it; tests/tree (the source
+# tree's rules) links only the core. Themes of the tests alone
+# (tests/DIR/data/*.edc) are compiled for it.
 function(pictavo_test_area dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -46,10 +47,14 @@ function(pictavo_test_area dir)
   add_executable(${target} ${sources})
   set(rung pictavo_${dir})
   string(REPLACE "-" "" rung ${rung})
-  if(NOT TARGET ${rung})
+  if(dir STREQUAL "tree")
+    # The source tree's own rules: needs no rung above the core.
+    set(rung pictavo_core)
+  elseif(NOT TARGET ${rung})
     set(rung pictavo_app)
   endif()
   target_link_libraries(${target} PRIVATE pictavo_test_support ${rung})
+  target_compile_definitions(${target} PRIVATE PICTAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${dir} COMMAND ${target})
   set_tests_properties(${dir} PROPERTIES TIMEOUT 600
     ENVIRONMENT "ELM_ENGINE=buffer;ECORE_NO_SYSTEM_MODULES=1;EINA_LOG_BACKTRACE=-1;PICTAVO_LOG_LEVEL=E;PICTAVO_RES_DIR=${PICTAVO_RES_BUILD_DIR};PICTAVO_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}/data;HOME=${CMAKE_CURRENT_BINARY_DIR}/home;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home/data;XDG_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/home/Pictures;ASAN_OPTIONS=detect_leaks=0")
