@@ -113,6 +113,25 @@ CLyCairoCanvas::CLyCairoCanvas(Evas_Object* image, int width, int height, bool u
   _init(image, CLyRectangle(0, 0, width, height), useGl);
 }
 
+CLyCairoCanvas* CLyCairoCanvas::createWithImage(Evas* evas, const CLyRectangle& geometry, bool alpha,
+                                                bool useGl, Evas_Object** image) {
+  *image = evas ? evas_object_image_filled_add(evas) : nullptr;
+  CLyCairoCanvas* canvas = nullptr;
+  if (*image) {
+    evas_object_image_colorspace_set(*image, EVAS_COLORSPACE_ARGB8888);
+    evas_object_image_alpha_set(*image, alpha ? EINA_TRUE : EINA_FALSE);
+    canvas = new (std::nothrow) CLyCairoCanvas(*image, geometry, useGl);
+  }
+  if (!canvas || !canvas->isValid()) {
+    LYLOG_E("Failed to add canvas");
+    delete canvas;
+    if (*image) evas_object_del(*image);
+    *image = nullptr;
+    return nullptr;
+  }
+  return canvas;
+}
+
 CLyCairoCanvas::~CLyCairoCanvas() {
   _destroySurface();
   if (mUseGl) _releaseGl();

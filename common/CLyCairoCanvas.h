@@ -26,6 +26,12 @@ class CLyCairoCanvas {
   CLyCairoCanvas(const CLyCairoCanvas&) = delete;
   CLyCairoCanvas& operator=(const CLyCairoCanvas&) = delete;
 
+  // A new filled 32-bit image object on `evas` (with alpha when asked) and a
+  // canvas over it at `geometry`. Both are the caller's; on failure both are
+  // null and "Failed to add canvas" is logged.
+  static CLyCairoCanvas* createWithImage(Evas* evas, const CLyRectangle& geometry, bool alpha, bool useGl,
+                                         Evas_Object** image);
+
   // True when the surface and the context exist and cairo reports no error.
   bool isValid() const;
   // Whether the canvas really draws through GL (false after a fallback).

@@ -208,24 +208,12 @@ bool CLyFocusBox::create(Evas_Object* parent, Evas_Object* swallow) {
     smartParent = isSmart(swallow) ? swallow : evas_object_smart_parent_get(swallow);
 
   Evas* evas = evas_object_evas_get(parent);
-  Evas_Object* image = evas_object_image_filled_add(evas);
-  if (!image) {
-    LYLOG_E("Failed to add canvas");
-    return false;
-  }
-  evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
-  evas_object_image_alpha_set(image, EINA_TRUE);
+  Evas_Object* image = nullptr;
   // Covers the parent where it is; a canvas at (0, 0) would miss the part
   // of a parent placed lower or further right.
-  _pImpl->canvas =
-      new (std::nothrow) CLyCairoCanvas(image, CLyRectangle(x, y, w > 0 ? w : 1, h > 0 ? h : 1), false);
-  if (!_pImpl->canvas || !_pImpl->canvas->isValid()) {
-    LYLOG_E("Failed to add canvas");
-    delete _pImpl->canvas;
-    _pImpl->canvas = nullptr;
-    evas_object_del(image);
-    return false;
-  }
+  _pImpl->canvas = CLyCairoCanvas::createWithImage(evas, CLyRectangle(x, y, w > 0 ? w : 1, h > 0 ? h : 1),
+                                                   true, false, &image);
+  if (!_pImpl->canvas) return false;
   _pImpl->image = image;
   watch(_pImpl, image);
   app_assist::wevasobject_add_deletion_hook(parent, onParentDel, _pImpl);

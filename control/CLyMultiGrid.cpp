@@ -530,21 +530,11 @@ void CLyMultiGrid::__createBgObject() {
 
 bool CLyMultiGrid::__createCanvas() {
   if (!_pImpl->controlObj || !_pImpl->bgDrawRoi) return false;
-  Evas_Object* image = evas_object_image_filled_add(evas_object_evas_get(_pImpl->controlObj));
-  if (!image) {
-    LYLOG_E("Failed to add canvas");
-    return false;
-  }
-  evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
-  evas_object_image_alpha_set(image, EINA_TRUE);
+  Evas_Object* image = nullptr;
+  CLyCairoCanvas* canvas = CLyCairoCanvas::createWithImage(evas_object_evas_get(_pImpl->controlObj),
+                                                           *_pImpl->bgDrawRoi, true, _pImpl->useGl, &image);
+  if (!canvas) return false;
   evas_object_pass_events_set(image, EINA_TRUE);
-  CLyCairoCanvas* canvas = new (std::nothrow) CLyCairoCanvas(image, *_pImpl->bgDrawRoi, _pImpl->useGl);
-  if (!canvas || !canvas->isValid()) {
-    LYLOG_E("Failed to add canvas");
-    delete canvas;
-    evas_object_del(image);
-    return false;
-  }
   // The screen canvas is redrawn on every pan step and keeps the cheap
   // bilinear filter; the saved picture must not alias when a large crop
   // shrinks into a small cell, so it averages boxes first (cairo's GOOD
@@ -1054,17 +1044,9 @@ CLySaveResult CLyMultiGrid::save(const std::string& path, std::string* savedPath
     _pImpl->canvas->update();
   } else {
     // On screen the picture must stay as it is: compose into a new object.
-    image = evas_object_image_filled_add(evas_object_evas_get(_pImpl->canvasImage));
-    if (!image) return CLySaveResult::FAILED;
-    evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
-    evas_object_image_alpha_set(image, EINA_FALSE);
-    CLyCairoCanvas* canvas = new (std::nothrow) CLyCairoCanvas(image, roi, false);
-    if (!canvas || !canvas->isValid()) {
-      LYLOG_E("Failed to add canvas");
-      delete canvas;
-      evas_object_del(image);
-      return CLySaveResult::FAILED;
-    }
+    CLyCairoCanvas* canvas =
+        CLyCairoCanvas::createWithImage(evas_object_evas_get(_pImpl->canvasImage), roi, false, false, &image);
+    if (!canvas) return CLySaveResult::FAILED;
     const CLyFloatRectangle area((float)roi.x, (float)roi.y, (float)roi.w, (float)roi.h);
     canvas->fillRect(color, area);
     // The drawn collage over the background: its transparent gaps show the

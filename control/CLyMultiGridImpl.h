@@ -1,7 +1,7 @@
 #pragma once
 // The private record of the collage control, shared by the rendering code
-// (CLyMultiGrid.cpp) and the touch code (CLyMultiGridTouch.cpp). Nothing
-// outside control/CLyMultiGrid*.cpp includes this file.
+// (CLyMultiGrid.cpp), the touch code (CLyMultiGridTouch.cpp) and the tests'
+// peer (tests/canvas/MultiGridTestPeer.h).
 
 #include <Evas.h>
 #include <cairo.h>
@@ -18,6 +18,7 @@ class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItemList;
 class CLyPressAnimation;
 class CLyFocusBox;
+struct _CLyMultiGridTouchState;
 
 // Interaction modes of the touch code.
 enum CLyMultiGridMode : int {
@@ -97,6 +98,7 @@ struct _CLyMultiGridImpl {
   Evas_Object* dragImage = nullptr;
   Evas_Object* responseDimRect = nullptr;
   CLyFocusBox* focusBox = nullptr;  // owned
-  // Touch code may keep further private state here (timers, gesture control).
-  void* touchExtra = nullptr;
+  // State only the touch code reads (hover, transits, pending tap, lifted
+  // cell); made and deleted there, null in save mode.
+  _CLyMultiGridTouchState* touch = nullptr;
 };

@@ -46,7 +46,7 @@ int scaled(double size) {
 
 }  // namespace
 
-// Touch state that only this file uses, kept behind _CLyMultiGridImpl::touchExtra.
+// Touch state that only this file uses (_CLyMultiGridImpl::touch).
 struct _CLyMultiGridTouchState {
   Evas_Object* hoverSwallow = nullptr;   // image object in "elm.swallow.hover"
   Evas_Object* responseImage = nullptr;  // zoom-in of the cell that received a swapped photo
@@ -70,7 +70,7 @@ struct _CLyMultiGridTouchState {
 namespace {
 
 _CLyMultiGridTouchState* touchState(_CLyMultiGridImpl* impl) {
-  return impl ? static_cast<_CLyMultiGridTouchState*>(impl->touchExtra) : nullptr;
+  return impl ? impl->touch : nullptr;
 }
 
 void deleteObject(Evas_Object*& obj) {
@@ -109,13 +109,13 @@ CLyFocusBox* CLyMultiGrid::getFocusBox() const {
 // ---------------------------------------------------------------- set-up
 
 void CLyMultiGrid::__setupTouch() {
-  if (!_pImpl || _pImpl->touchExtra) return;
+  if (!_pImpl || _pImpl->touch) return;
   auto* state = new (std::nothrow) _CLyMultiGridTouchState;
   if (!state) {
     LYLOG_E("Failed to create touch state");
     return;
   }
-  _pImpl->touchExtra = state;
+  _pImpl->touch = state;
   __createHover();
 }
 
@@ -182,7 +182,7 @@ void CLyMultiGrid::__teardownTouch() {
       evas_object_event_callback_del_full(_pImpl->layout, EVAS_CALLBACK_MOVE, __onLayoutGeometry, this);
     }
     delete state;
-    _pImpl->touchExtra = nullptr;
+    _pImpl->touch = nullptr;
   }
   deleteObject(_pImpl->dragImage);
   deleteObject(_pImpl->responseDimRect);
@@ -801,20 +801,10 @@ Evas_Object* CLyMultiGrid::__drawImage(int index) {
   }
   const CLyFloatRectangle cell = __cellRect(index);
   const int cw = std::max(1, (int)cell.x2), ch = std::max(1, (int)cell.y2);
-  Evas_Object* image = evas_object_image_filled_add(evas_object_evas_get(_pImpl->controlObj));
-  if (!image) {
-    LYLOG_E("Failed to add canvas");
-    return nullptr;
-  }
-  evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
-  evas_object_image_alpha_set(image, EINA_TRUE);
-  CLyCairoCanvas* canvas = new (std::nothrow) CLyCairoCanvas(image, cw, ch, false);
-  if (!canvas || !canvas->isValid()) {
-    LYLOG_E("Failed to add canvas");
-    delete canvas;
-    evas_object_del(image);
-    return nullptr;
-  }
+  Evas_Object* image = nullptr;
+  CLyCairoCanvas* canvas = CLyCairoCanvas::createWithImage(evas_object_evas_get(_pImpl->controlObj),
+                                                           CLyRectangle(0, 0, cw, ch), true, false, &image);
+  if (!canvas) return nullptr;
   // The photo's surface wraps its bitmap: drawing from it needs no copy.
   cairo_surface_t* surface = (size_t)index < _pImpl->surfaces.size() ? _pImpl->surfaces[index] : nullptr;
   cairo_surface_t* own = nullptr;
@@ -872,20 +862,10 @@ void CLyMultiGrid::__createResponseDimRect(int target) {
   if (!__isValidItemIndex(target)) return;
   const CLyFloatRectangle cell = __cellRect(target);
   const int cw = std::max(1, (int)cell.x2), ch = std::max(1, (int)cell.y2);
-  Evas_Object* image = evas_object_image_filled_add(evas_object_evas_get(_pImpl->controlObj));
-  if (!image) {
-    LYLOG_E("Failed to add canvas");
-    return;
-  }
-  evas_object_image_colorspace_set(image, EVAS_COLORSPACE_ARGB8888);
-  evas_object_image_alpha_set(image, EINA_TRUE);
-  CLyCairoCanvas* canvas = new (std::nothrow) CLyCairoCanvas(image, cw, ch, false);
-  if (!canvas || !canvas->isValid()) {
-    LYLOG_E("Failed to add canvas");
-    delete canvas;
-    evas_object_del(image);
-    return;
-  }
+  Evas_Object* image = nullptr;
+  CLyCairoCanvas* canvas = CLyCairoCanvas::createWithImage(evas_object_evas_get(_pImpl->controlObj),
+                                                           CLyRectangle(0, 0, cw, ch), true, false, &image);
+  if (!canvas) return;
   const double r = _pImpl->drawRectList->getRoundness();
   canvas->clear();
   canvas->fillRoundRect(CLyFloatRectangle(0, 0, 0, 0.5f), CLyFloatRectangle(0, 0, (float)cw, (float)ch), r,
