@@ -6,6 +6,7 @@
 #include <new>
 
 #include "codec/CodecLog.h"
+#include "platform/core/pixel_box.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -42,6 +43,19 @@ Resampler::Resampler(int inWidth, int inHeight, int outWidth, int outHeight, uin
     : mInW(inWidth), mInH(inHeight), mOutW(outWidth), mOutH(outHeight), mOut(out), mBottomUp(bottomUp) {
   mCopy = (inWidth == outWidth && inHeight == outHeight);
   if (mCopy) return;
+  // A shrink by the same whole factor on both sides is a plain box average.
+  const int factor = outWidth > 0 ? inWidth / outWidth : 0;
+  if (factor >= 2 && factor <= kMaxBoxFactor && inWidth == outWidth * factor &&
+      inHeight == outHeight * factor) {
+    mBoxFactor = factor;
+    try {
+      mBand.assign(static_cast<size_t>(factor) * inWidth * 4, 0);
+    } catch (const std::bad_alloc&) {
+      IVLOG_E("no memory for %d x %d -> %d x %d", inWidth, inHeight, outWidth, outHeight);
+      mOk = false;
+    }
+    return;
+  }
   try {
     buildTaps(mHTaps, mInW, mOutW);
     buildTaps(mVTaps, mInH, mOutH);
@@ -166,6 +180,17 @@ void Resampler::pushRow(const uint8_t* row) {
     const int y = mBottomUp ? mInH - 1 - mPushed : mPushed;
     memcpy(mOut + static_cast<size_t>(y) * rowLen, row, rowLen);
     ++mPushed;
+    return;
+  }
+  if (mBoxFactor) {
+    const size_t inLen = static_cast<size_t>(mInW) * 4;
+    memcpy(&mBand[static_cast<size_t>(mPushed % mBoxFactor) * inLen], row, inLen);
+    if (++mPushed % mBoxFactor) return;
+    const int band = mPushed / mBoxFactor - 1;
+    const int y = mBottomUp ? mOutH - 1 - band : band;
+    // Bottom-up rows came in reversed: the band's order does not change its average.
+    pixel_box::average(mBand.data(), mInW, mBoxFactor, inLen, mBoxFactor,
+                       mOut + static_cast<size_t>(y) * rowLen, rowLen);
     return;
   }
   if (!mShrinkV) {

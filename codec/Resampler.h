@@ -3,7 +3,8 @@
 // Rows go in one at a time, top to bottom (or bottom to top with
 // `bottomUp`), so a decoder never has to hold the whole source image: only a
 // few rows of the output width are kept. Shrinking averages the covered
-// area of every output pixel; enlarging interpolates linearly.
+// area of every output pixel (a shrink by a whole factor is the shared box
+// average of platform/core/pixel_box.h); enlarging interpolates linearly.
 
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,11 @@ class Resampler {
   uint8_t* mOut;
   bool mBottomUp;
   bool mOk = true;
-  bool mCopy = false;     // same size: rows are copied straight through
+  // Whole-factor shrinks up to this factor are box averages of bands of rows.
+  static constexpr int kMaxBoxFactor = 16;
+  bool mCopy = false;  // same size: rows are copied straight through
+  int mBoxFactor = 0;  // a whole-factor shrink: rows gathered into mBand
+  std::vector<uint8_t> mBand;
   bool mShrinkV = false;  // fewer output rows than source rows
   Taps mHTaps, mVTaps;
   int mRing = 0;                // resized source rows kept when enlarging

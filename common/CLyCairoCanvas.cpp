@@ -10,6 +10,7 @@
 
 #include "codec/Bitmap.h"
 #include "platform/core/CLyLog.h"
+#include "platform/core/pixel_box.h"
 
 #if __has_include(<cairo-evas-gl.h>)
 #include <Evas_GL.h>
@@ -45,49 +46,16 @@ cairo_surface_t* boxReduce(cairo_surface_t* surface, int x, int y, int w, int h,
   const int x1 = std::min(sw, x + w), y1 = std::min(sh, y + h);
   if (x1 <= x0 || y1 <= y0 || k < 2) return nullptr;
   const int n = x1 - x0;
-  const int ow = (n + k - 1) / k, oh = (y1 - y0 + k - 1) / k;
+  const int ow = pixel_box::reducedSize(n, k), oh = pixel_box::reducedSize(y1 - y0, k);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ow, oh);
   if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(out);
     return nullptr;
   }
-  const unsigned char* src = cairo_image_surface_get_data(surface);
   const int sstride = cairo_image_surface_get_stride(surface);
-  unsigned char* dst = cairo_image_surface_get_data(out);
-  const int dstride = cairo_image_surface_get_stride(out);
-  std::vector<uint32_t> acc((size_t)ow * 4);
-  for (int oy = 0; oy < oh; oy++) {
-    std::fill(acc.begin(), acc.end(), 0u);
-    const int ry0 = y0 + oy * k, ry1 = std::min(y1, ry0 + k);
-    for (int ry = ry0; ry < ry1; ry++) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(src + (size_t)ry * sstride) + x0;
-      uint32_t* a = acc.data();
-      int rx = 0;
-      for (int ox = 0; ox < ow; ox++, a += 4) {
-        const int end = std::min(n, rx + k);
-        uint32_t b = 0, g = 0, r = 0, al = 0;
-        for (; rx < end; rx++) {
-          const uint32_t p = row[rx];
-          b += p & 0xFF;
-          g += (p >> 8) & 0xFF;
-          r += (p >> 16) & 0xFF;
-          al += p >> 24;
-        }
-        a[0] += b;
-        a[1] += g;
-        a[2] += r;
-        a[3] += al;
-      }
-    }
-    const uint32_t rows = (uint32_t)(ry1 - ry0);
-    uint32_t* o = reinterpret_cast<uint32_t*>(dst + (size_t)oy * dstride);
-    const uint32_t* a = acc.data();
-    for (int ox = 0; ox < ow; ox++, a += 4) {
-      const uint32_t count = rows * (uint32_t)std::min(k, n - ox * k), half = count / 2;
-      o[ox] = ((a[3] + half) / count) << 24 | ((a[2] + half) / count) << 16 | ((a[1] + half) / count) << 8 |
-              ((a[0] + half) / count);
-    }
-  }
+  pixel_box::average(cairo_image_surface_get_data(surface) + (size_t)y0 * sstride + (size_t)x0 * 4, n,
+                     y1 - y0, (size_t)sstride, k, cairo_image_surface_get_data(out),
+                     (size_t)cairo_image_surface_get_stride(out));
   cairo_surface_mark_dirty(out);
   return out;
 }

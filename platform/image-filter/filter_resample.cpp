@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/pixel_box.h"
 #include "platform/image-filter/filter_simd.h"
 
 #if defined(__x86_64__)
@@ -35,108 +36,22 @@ int sizeForBlocks(const Frame& f, int factor, Image& out) {
   return sw;
 }
 
-// floor(x / n) by one multiply, exact for x < 2^24 and 0 < n < 2^16.
-struct Divider {
-  uint64_t m;
-  explicit Divider(uint32_t n) : m(((1ull << 40) + n - 1) / n) {}
-  uint32_t operator()(uint32_t x) const { return (uint32_t)(((uint64_t)x * m) >> 40); }
-};
-
-// fn(by, y0, y1) for each band of `factor` source rows.
-template <typename Fn>
-void forEachBand(const Frame& f, int factor, Fn fn) {
-  for (int y0 = 0, by = 0; y0 < f.height; y0 += factor, ++by) fn(by, y0, std::min(f.height, y0 + factor));
-}
-
-// Source pixels in block `bx` of a band of `rows` rows.
-uint32_t blockArea(const Frame& f, int factor, int bx, int rows) {
-  return (uint32_t)(rows * (std::min(f.width, (bx + 1) * factor) - bx * factor));
-}
-
 }  // namespace
 
 void downscale(const Frame& f, int factor, Rgba& out) {
   const int sw = sizeForBlocks(f, factor, out);
+  pixel_box::average(f.src, f.width, f.height, (size_t)f.srcStride, factor, out.row(0), (size_t)sw * 4);
+  // The averages are in the source's byte order; the working image's is R, G, B, A.
   dispatchOrder(f.ch, [&](auto order) {
     constexpr Channels c = decltype(order)::ch;
-    if (factor == 1) {
-      for (int y = 0; y < f.height; ++y) {
-        const uint8_t* s = f.srcRow(y);
-        uint8_t* d = out.row(y);
-        for (int x = 0; x < f.width; ++x, s += 4, d += 4) {
-          d[0] = s[c.r];
-          d[1] = s[c.g];
-          d[2] = s[c.b];
-          d[3] = s[c.a];
-        }
-      }
-      return;
+    uint8_t* p = out.row(0);
+    for (size_t i = 0, n = (size_t)sw * (size_t)out.h; i < n; ++i, p += 4) {
+      const uint8_t t[4] = {p[0], p[1], p[2], p[3]};
+      p[0] = t[c.r];
+      p[1] = t[c.g];
+      p[2] = t[c.b];
+      p[3] = t[c.a];
     }
-    if (factor <= 16) {
-      // Column sums of a band in 16-bit lanes (the loop vectorises), then a
-      // block's four channel sums in one 64-bit word: a block of at most
-      // 16 x 16 pixels cannot overflow a lane.
-      const size_t n = (size_t)f.width * 4;
-      std::vector<uint16_t> cols(n);
-      forEachBand(f, factor, [&](int by, int y0, int y1) {
-        std::fill(cols.begin(), cols.end(), (uint16_t)0);
-        for (int y = y0; y < y1; ++y) {
-          const uint8_t* s = f.srcRow(y);
-          for (size_t k = 0; k < n; ++k) cols[k] = (uint16_t)(cols[k] + s[k]);
-        }
-        uint8_t* d = out.row(by);
-        const int rows = y1 - y0;
-        const Divider inner((uint32_t)(rows * factor));
-        for (int bx = 0; bx < sw; ++bx) {
-          const int x1 = std::min(f.width, (bx + 1) * factor);
-          uint64_t sum = 0;
-          for (int x = bx * factor; x < x1; ++x) {
-            uint64_t v;
-            std::memcpy(&v, &cols[(size_t)x * 4], 8);
-            sum += v;
-          }
-          const uint32_t area = blockArea(f, factor, bx, rows);
-          const Divider div = x1 - bx * factor == factor ? inner : Divider(area);
-          auto average = [&](int byteIndex) {
-            return (uint8_t)div((uint32_t)(sum >> (16 * byteIndex)) % 65536u + area / 2);
-          };
-          d[bx * 4 + 0] = average(c.r);
-          d[bx * 4 + 1] = average(c.g);
-          d[bx * 4 + 2] = average(c.b);
-          d[bx * 4 + 3] = average(c.a);
-        }
-      });
-      return;
-    }
-    std::vector<uint32_t> acc((size_t)sw * 4);
-    forEachBand(f, factor, [&](int by, int y0, int y1) {
-      std::fill(acc.begin(), acc.end(), 0u);
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* s = f.srcRow(y);
-        for (int bx = 0; bx < sw; ++bx) {
-          const int x1 = std::min(f.width, (bx + 1) * factor);
-          uint32_t r = 0, g = 0, b = 0, a = 0;
-          for (int x = bx * factor; x < x1; ++x) {
-            const uint8_t* p = s + (size_t)x * 4;
-            r += p[c.r];
-            g += p[c.g];
-            b += p[c.b];
-            a += p[c.a];
-          }
-          uint32_t* q = &acc[(size_t)bx * 4];
-          q[0] += r;
-          q[1] += g;
-          q[2] += b;
-          q[3] += a;
-        }
-      }
-      uint8_t* d = out.row(by);
-      const int rows = y1 - y0;
-      for (int bx = 0; bx < sw; ++bx) {
-        const uint32_t n = blockArea(f, factor, bx, rows);
-        for (int k = 0; k < 4; ++k) d[bx * 4 + k] = (uint8_t)((acc[(size_t)bx * 4 + k] + n / 2) / n);
-      }
-    });
   });
 }
 
