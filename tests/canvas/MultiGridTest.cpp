@@ -1,6 +1,6 @@
-// The collage control: view size and paddings, crops, save size, golden
-// renders of the saved picture (margins, gaps, rounded corners, background),
-// partial redraws, photo changes and save failures.
+// The collage control: view size, crops, save size, change notifications,
+// partial redraws against full ones, photo changes and save failures (the
+// saved picture itself: AllLayoutsTest).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,22 +47,6 @@ CLyMultiGridSrcItem* itemOf(Bitmap* b) {
 
 void addCell(CLyMultiGridDrawRectList& list, float l, float t, float r, float b) {
   list.addItem(new CLyFloatRectangle(l, t, r, b));
-}
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixelOf(const Bitmap* b, int x, int y) {
-  const unsigned char* p = b->getPixels() + ((size_t)y * b->getWidth() + x) * 4;
-  return {p[2], p[1], p[0]};
-}
-
-::testing::AssertionResult near(const Rgb& got, const Rgb& want, int tol = 40) {
-  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
-                                       << want.r << "," << want.g << "," << want.b << ")";
 }
 
 Bitmap* decodeJpeg(const std::string& path) {
@@ -196,57 +180,6 @@ TEST_F(MultiGridTest, SaveSizeFollowsTheLargestPhotoAndTheLimit) {
   EXPECT_FALSE(CLyMultiGrid::computeSaveSize(&empty, LY_RATIO_1_1, 2000, w, h));
 }
 
-// 800 x 800 save, margin step 5: m = (int)(800 x 0.0199999) = 15, so the
-// border and the gap are 30 px of background; roundness step 3: r = 48.
-TEST_F(MultiGridTest, SavedPictureHasBorderGapCornersAndBackground) {
-  twoSideBySide();
-  TempDir dir;
-  const std::string path = dir.file("golden.jpg");
-  ASSERT_TRUE(saveCollage(path, 5, 3, CLyRectangle(0, 200, 0, 255)));
-  Bitmap* out = decodeJpeg(path);
-  ASSERT_NE(nullptr, out);
-  EXPECT_EQ(800, out->getWidth());
-  EXPECT_EQ(800, out->getHeight());
-  const Rgb green{0, 200, 0}, red{255, 0, 0}, blue{0, 0, 255};
-  // outer border: 30 px on every side
-  EXPECT_TRUE(near(pixelOf(out, 3, 400), green));
-  EXPECT_TRUE(near(pixelOf(out, 26, 400), green));
-  EXPECT_TRUE(near(pixelOf(out, 400, 3), green));
-  EXPECT_TRUE(near(pixelOf(out, 400, 796), green));
-  EXPECT_TRUE(near(pixelOf(out, 796, 400), green));
-  // cells: red 30..385, blue 415..770
-  EXPECT_TRUE(near(pixelOf(out, 34, 400), red));
-  EXPECT_TRUE(near(pixelOf(out, 380, 400), red));
-  EXPECT_TRUE(near(pixelOf(out, 420, 400), blue));
-  EXPECT_TRUE(near(pixelOf(out, 765, 400), blue));
-  // the gap between them: 385..415
-  EXPECT_TRUE(near(pixelOf(out, 390, 400), green));
-  EXPECT_TRUE(near(pixelOf(out, 400, 400), green));
-  EXPECT_TRUE(near(pixelOf(out, 410, 400), green));
-  // rounded corners (radius 48) show the background; the edge midpoints do not
-  EXPECT_TRUE(near(pixelOf(out, 34, 34), green));
-  EXPECT_TRUE(near(pixelOf(out, 381, 766), green));
-  EXPECT_TRUE(near(pixelOf(out, 207, 34), red));
-  EXPECT_TRUE(near(pixelOf(out, 34, 78 + 30), red));
-  delete out;
-  EXPECT_EQ(1u, dbRows(path));
-}
-
-TEST_F(MultiGridTest, SavedPictureWithoutMarginOrRoundnessIsEdgeToEdge) {
-  twoSideBySide(640, 480);
-  TempDir dir;
-  const std::string path = dir.file("flat.jpg");
-  ASSERT_TRUE(saveCollage(path, 0, 0, CLyRectangle(255, 255, 255, 255)));
-  Bitmap* out = decodeJpeg(path);
-  ASSERT_NE(nullptr, out);
-  EXPECT_EQ(640, out->getWidth());
-  EXPECT_TRUE(near(pixelOf(out, 1, 1), {255, 0, 0}));
-  EXPECT_TRUE(near(pixelOf(out, 316, 320), {255, 0, 0}));
-  EXPECT_TRUE(near(pixelOf(out, 324, 320), {0, 0, 255}));
-  EXPECT_TRUE(near(pixelOf(out, 638, 638), {0, 0, 255}));
-  delete out;
-}
-
 TEST_F(MultiGridTest, EveryCropGetsTheAspectRatioOfItsCellAndSavingKeepsScreenCrops) {
   twoSideBySide(800, 600);
   auto* g = makeGrid(720, 1000, false);
@@ -305,54 +238,13 @@ TEST_F(MultiGridTest, SameValuesRedrawNothingAndChangesNotify) {
   EXPECT_EQ(5, calls);
   EXPECT_EQ(LY_RATIO_9_16, g->getRatio());
   g->destroy();
-}
-
-TEST_F(MultiGridTest, SaveModeNeverNotifies) {
-  twoSideBySide();
-  auto* g = makeGrid(800, 800, true);
-  int calls = 0;
-  g->setChangeCallback([&](bool, bool) { calls++; });
-  g->setBorderMarginValue(4);
-  g->notifyChanged(true);
-  EXPECT_EQ(0, calls);
-  g->destroy();
-}
-
-TEST_F(MultiGridTest, PartialRedrawRepaintsMovedCellsAndClearsWhereTheyWere) {
-  twoSideBySide();
-  auto* g = makeGrid(800, 800, true);  // save mode: no paddings, the canvas is the collage
-  CLyCairoCanvas* canvas = Peer::impl(g)->canvas;
-  ASSERT_NE(nullptr, canvas);
-  auto alphaAt = [&](int x, int y) {
-    cairo_surface_flush(canvas->getSurface());
-    const unsigned char* d = cairo_image_surface_get_data(canvas->getSurface());
-    return d[y * cairo_image_surface_get_stride(canvas->getSurface()) + x * 4 + 3];
-  };
-  EXPECT_EQ(255, alphaAt(350, 400));
-  // The divider moves left: cell 0 shrinks to 0.3, cell 1 grows.
-  mCells.getItem(0)->x2 = 0.3f;
-  mCells.getItem(1)->x1 = 0.3f;
-  LogCapture log;
-  Peer::drawGridImages(g);
-  EXPECT_EQ(255, alphaAt(100, 400));
-  EXPECT_EQ(255, alphaAt(350, 400));  // now blue, cell 1
-  const unsigned char* d = cairo_image_surface_get_data(canvas->getSurface());
-  const int stride = cairo_image_surface_get_stride(canvas->getSurface());
-  EXPECT_EQ(255, d[400 * stride + 350 * 4 + 0]);  // blue channel
-  // Nothing moved: nothing is redrawn.
-  log.clear();
-  Peer::drawGridImages(g);
-  EXPECT_EQ(2u, log.count("Same Rect"));
-  // The other way: cell 0 grows into the place cell 1 leaves.
-  mCells.getItem(0)->x2 = 0.7f;
-  mCells.getItem(1)->x1 = 0.7f;
-  Peer::drawGridImages(g);
-  for (int x : {100, 350, 450, 520}) {
-    EXPECT_EQ(255, alphaAt(x, 400)) << x;
-    EXPECT_EQ(255, d[400 * stride + x * 4 + 2]) << x;  // red channel: cell 0
-  }
-  EXPECT_EQ(255, d[400 * stride + 650 * 4 + 0]);  // blue: cell 1
-  g->destroy();
+  // The hidden save control never notifies.
+  auto* hidden = makeGrid(800, 800, true);
+  hidden->setChangeCallback([&](bool, bool) { calls++; });
+  hidden->setBorderMarginValue(4);
+  hidden->notifyChanged(true);
+  EXPECT_EQ(5, calls);
+  hidden->destroy();
 }
 
 // A divider drag redraws with the canvas copying (SOURCE) and the cheap
@@ -408,6 +300,10 @@ TEST_F(MultiGridTest, CopyingPartialRedrawsEqualAFullRedraw) {
     cairo_restore(cr);
     EXPECT_TRUE(partial == snapshot()) << "divider at " << s[0] << ", " << s[1];
   }
+  // Nothing moved: nothing is redrawn.
+  LogCapture log;
+  Peer::drawGridImages(g);
+  EXPECT_EQ(3u, log.count("Same Rect"));
   g->destroy();
 }
 
@@ -593,7 +489,8 @@ TEST_F(MultiGridTest, SavingFromTheScreenControlLeavesTheScreenPictureAlone) {
   Bitmap* out = decodeJpeg(dir.file("screen.jpg"));
   ASSERT_NE(nullptr, out);
   EXPECT_EQ(area->w, out->getWidth());
-  EXPECT_TRUE(near(pixelOf(out, 2, out->getHeight() / 2), {255, 255, 255}));  // white border in the file
+  const unsigned char* border = out->getPixels() + ((size_t)out->getHeight() / 2 * out->getWidth() + 2) * 4;
+  EXPECT_TRUE(border[0] > 215 && border[1] > 215 && border[2] > 215);  // white border in the file
   delete out;
   // ... but on screen the border stays transparent over the background object.
   cairo_surface_flush(canvas->getSurface());

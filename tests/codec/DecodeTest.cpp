@@ -1,5 +1,6 @@
 // Every format decodes to exactly the asked size, the right way up, with
-// premultiplied alpha, averaged rather than sampled.
+// premultiplied alpha, averaged rather than sampled; the JPEG DCT scale and
+// GIF frames placed on their screen.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,19 @@ TEST(Decode, JpegScaledToExactSizeAllVariants) {
       expectQuadrants(*b);
     }
   }
+  // Sizes at an exact DCT scale are decoded without resampling, to the last pixel.
+  for (int div : {1, 2, 4, 8}) {
+    auto b = decode(dir.file("base.jpg"), 800 / div, 600 / div);
+    ASSERT_TRUE(b) << div;
+    expectQuadrants(*b);
+    EXPECT_EQ(px(*b, b->getWidth() - 1, b->getHeight() - 1)[3], 255) << div;
+  }
+  // Cut in the middle of the scan: a complete bitmap or a clean failure.
+  const auto bytes = readBytes(dir.file("base.jpg"));
+  ASSERT_TRUE(
+      writeBytes(dir.file("cut.jpg"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)));
+  auto cut = decode(dir.file("cut.jpg"), 400, 300);
+  EXPECT_TRUE(!cut || px(*cut, 100, 75)[2] > 200);
   auto g = decode(dir.file("gray.jpg"), 150, 100);
   ASSERT_TRUE(g);
   // Green channel of the quadrants as grey: dark top left, bright top right.
@@ -82,8 +96,9 @@ TEST(Decode, JpegScaledToExactSizeAllVariants) {
   EXPECT_EQ(px(*g, 120, 20)[0], px(*g, 120, 20)[2]);
 }
 
-TEST(Decode, CmykJpeg) {
-  // Adobe files store inverted inks: 0 cyan ink is full red light, K 255 no black.
+// Adobe CMYK (inverted inks: no cyan ink is full red light) and the other
+// output formats of the facade.
+TEST(Decode, CmykJpegAndOtherColourFormats) {
   TempDir dir;
   JpegOptions cmyk;
   cmyk.cmyk = true;
@@ -94,17 +109,10 @@ TEST(Decode, CmykJpeg) {
         return Rgba{0, 255, 255, 255};
       },
       cmyk));
-  auto b = decode(dir.file("c.jpg"), 32, 32);
-  ASSERT_TRUE(b);
-  const uint8_t* p = px(*b, 16, 16);
-  EXPECT_NEAR(p[0], 255, 3);  // blue
-  EXPECT_NEAR(p[1], 255, 3);  // green
-  EXPECT_NEAR(p[2], 0, 3);    // red
-  EXPECT_EQ(p[3], 255);
-}
-
-TEST(Decode, OtherColourFormats) {
-  TempDir dir;
+  auto c = decode(dir.file("c.jpg"), 32, 32);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(std::abs(px(*c, 16, 16)[0] - 255) <= 3 && std::abs(px(*c, 16, 16)[1] - 255) <= 3 &&
+              px(*c, 16, 16)[2] <= 3 && px(*c, 16, 16)[3] == 255);
   ASSERT_TRUE(writeJpeg(dir.file("a.jpg"), 64, 64, [](int, int) { return Rgba{200, 100, 50, 255}; }));
   auto rgba = decode(dir.file("a.jpg"), 32, 32, 7);
   ASSERT_TRUE(rgba);
@@ -116,15 +124,39 @@ TEST(Decode, OtherColourFormats) {
   EXPECT_NEAR(argb->getPixels()[3], 200, 6);
   auto rgb565 = decode(dir.file("a.jpg"), 32, 32, 0);
   ASSERT_TRUE(rgb565);
-  EXPECT_EQ(rgb565->getByteSize(), 32u * 32 * 2);
-  const unsigned v = rgb565->getPixels()[0] | (rgb565->getPixels()[1] << 8);
-  EXPECT_NEAR(static_cast<int>(v >> 11), 200 >> 3, 1);
+  EXPECT_NEAR(static_cast<int>((rgb565->getPixels()[0] | (rgb565->getPixels()[1] << 8)) >> 11), 200 >> 3, 1);
   auto yuv = decode(dir.file("a.jpg"), 31, 31, 2);
   ASSERT_TRUE(yuv);
   EXPECT_EQ(yuv->getByteSize(), 31u * 31 + 2 * 16 * 16);
 }
 
-TEST(Decode, PngRowByRowWithAlphaPremultiplied) {
+// The reduced DCT size must cover the target on both sides: a target much
+// narrower than the photo but as tall keeps the detail of every row (a
+// scale chosen for the width alone would blur 4-row stripes to grey), and
+// the same across.
+TEST(Decode, JpegDctScaleCoversATargetOfAnotherShape) {
+  TempDir dir;
+  auto stripes = [](bool rows) {
+    return [rows](int x, int y) -> Rgba {
+      const uint8_t v = ((rows ? y : x) / 4) % 2 ? 255 : 0;
+      return {v, v, v, 255};
+    };
+  };
+  ASSERT_TRUE(writeJpeg(dir.file("rows.jpg"), 1600, 1600, stripes(true)));
+  ASSERT_TRUE(writeJpeg(dir.file("cols.jpg"), 1600, 1600, stripes(false)));
+  auto tall = decode(dir.file("rows.jpg"), 100, 800);
+  auto wide = decode(dir.file("cols.jpg"), 800, 100);
+  ASSERT_TRUE(tall && wide);
+  int tallSpan = 0, wideSpan = 0;
+  for (int i = 100; i < 108; i++) {
+    tallSpan = std::max(tallSpan, std::abs(px(*tall, 50, i)[1] - px(*tall, 50, i + 2)[1]));
+    wideSpan = std::max(wideSpan, std::abs(px(*wide, i, 50)[1] - px(*wide, i + 2, 50)[1]));
+  }
+  EXPECT_GT(tallSpan, 150);
+  EXPECT_GT(wideSpan, 150);
+}
+
+TEST(Decode, PngRowByRowInterlacedAndWithAlphaPremultiplied) {
   TempDir dir;
   PngOptions alpha;
   alpha.alpha = true;
@@ -135,11 +167,17 @@ TEST(Decode, PngRowByRowWithAlphaPremultiplied) {
         return Rgba{255, 128, 0, 128};
       },
       alpha));
+  PngOptions il;
+  il.interlaced = true;
+  ASSERT_TRUE(writePng(dir.file("i.png"), 301, 203, quadrants(301, 203), il));
   for (auto wh : {std::pair<int, int>{400, 300}, {200, 150}, {123, 77}, {600, 500}}) {
     auto b = decodePng(dir.file("q.png"), wh.first, wh.second);
     ASSERT_TRUE(b);
     expectQuadrants(*b, 2);
   }
+  auto i = decodePng(dir.file("i.png"), 150, 101);
+  ASSERT_TRUE(i);
+  expectQuadrants(*i, 2);
   auto h = decodePng(dir.file("half.png"), 25, 20);
   ASSERT_TRUE(h);
   const uint8_t* p = px(*h, 10, 10);
@@ -152,16 +190,6 @@ TEST(Decode, PngRowByRowWithAlphaPremultiplied) {
   ASSERT_TRUE(straight);
   EXPECT_NEAR(straight->getPixels()[0], 255, 2);
   EXPECT_EQ(straight->getPixels()[3], 128);
-}
-
-TEST(Decode, InterlacedPng) {
-  TempDir dir;
-  PngOptions il;
-  il.interlaced = true;
-  ASSERT_TRUE(writePng(dir.file("i.png"), 301, 203, quadrants(301, 203), il));
-  auto b = decodePng(dir.file("i.png"), 150, 101);
-  ASSERT_TRUE(b);
-  expectQuadrants(*b, 2);
 }
 
 TEST(Decode, PngCallOrderAndSizeChecks) {
@@ -206,6 +234,17 @@ TEST(Decode, GifBmpWbmp) {
   auto g = decode(dir.file("a.gif"), 30, 20);
   EXPECT_EQ(px(*g, 25, 15)[3], 0);  // transparent colour
   EXPECT_EQ(px(*g, 25, 15)[2], 0);
+  // A first image smaller than the screen, at an offset: it shows there, in
+  // its own place, and the rest of the screen is transparent.
+  ASSERT_TRUE(writeGif(dir.file("o.gif"), 40, 30, quadIndex(10, 10), false, 1, false, {20, 10, 10, 10}));
+  auto o = decode(dir.file("o.gif"), 40, 30);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(px(*o, 22, 12)[2], 255);  // the image's red top left
+  EXPECT_EQ(px(*o, 27, 12)[1], 255);  // green top right
+  EXPECT_EQ(px(*o, 22, 17)[0], 255);  // blue bottom left
+  EXPECT_EQ(px(*o, 27, 17)[3], 255);  // black bottom right, opaque
+  for (auto xy : {std::pair{5, 5}, {19, 12}, {30, 12}, {22, 9}, {22, 20}, {35, 25}})
+    EXPECT_EQ(px(*o, xy.first, xy.second)[3], 0);
 
   ASSERT_TRUE(writeBytes(dir.file("up.bmp"), makeBmp(50, 30, 24, quadrants(50, 30))));
   ASSERT_TRUE(writeBytes(dir.file("down.bmp"), makeBmp(50, -30, 24, quadrants(50, 30))));

@@ -335,10 +335,16 @@ inline std::vector<uint8_t> makeWbmp(int w, int h, const std::function<bool(int,
   return v;
 }
 
-// A GIF of w x h with a 4-colour table (red, green, blue, black); colour 3
-// transparent when `transparent` is set. `images` = 0 writes none.
+// Where a GIF's image lies on its screen; 0 x 0: the whole screen.
+struct GifFrame {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// A GIF screen of w x h with a 4-colour table (red, green, blue, black);
+// colour 3 transparent when `transparent` is set. `images` = 0 writes none.
+// `index` gives the colour of (x, y) of the image (the frame, when given).
 inline bool writeGif(const std::string& path, int w, int h, const std::function<int(int, int)>& index,
-                     bool transparent = false, int images = 1, bool interlaced = false) {
+                     bool transparent = false, int images = 1, bool interlaced = false, GifFrame frame = {}) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (!gif) return false;
@@ -353,19 +359,22 @@ inline bool writeGif(const std::string& path, int w, int h, const std::function<
       const size_t len = EGifGCBToExtension(&gcb, ext);
       ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext) == GIF_OK;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr) == GIF_OK;
-    std::vector<GifPixelType> line(w);
+    if (frame.width == 0) frame = {0, 0, w, h};
+    ok = ok && EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, interlaced, nullptr) ==
+                   GIF_OK;
+    const int fw = frame.width, fh = frame.height;
+    std::vector<GifPixelType> line(fw);
     if (!interlaced) {
-      for (int y = 0; ok && y < h; ++y) {
-        for (int x = 0; x < w; ++x) line[x] = static_cast<GifPixelType>(index(x, y));
-        ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
+      for (int y = 0; ok && y < fh; ++y) {
+        for (int x = 0; x < fw; ++x) line[x] = static_cast<GifPixelType>(index(x, y));
+        ok = EGifPutLine(gif, line.data(), fw) == GIF_OK;
       }
     } else {
       static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
       for (int p = 0; ok && p < 4; ++p) {
-        for (int y = kStart[p]; ok && y < h; y += kStep[p]) {
-          for (int x = 0; x < w; ++x) line[x] = static_cast<GifPixelType>(index(x, y));
-          ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
+        for (int y = kStart[p]; ok && y < fh; y += kStep[p]) {
+          for (int x = 0; x < fw; ++x) line[x] = static_cast<GifPixelType>(index(x, y));
+          ok = EGifPutLine(gif, line.data(), fw) == GIF_OK;
         }
       }
     }
