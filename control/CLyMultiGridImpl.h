@@ -3,6 +3,7 @@
 // (CLyMultiGrid.cpp), the touch code (CLyMultiGridTouch.cpp) and the tests'
 // peer (tests/canvas/MultiGridTestPeer.h).
 
+#include <Elementary.h>
 #include <Evas.h>
 #include <cairo.h>
 
@@ -18,7 +19,6 @@ class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItemList;
 class CLyPressAnimation;
 class CLyFocusBox;
-struct _CLyMultiGridTouchState;
 
 // Interaction modes of the touch code.
 enum CLyMultiGridMode : int {
@@ -27,6 +27,27 @@ enum CLyMultiGridMode : int {
   LY_MULTIGRID_MODE_PANNING = 2,
   LY_MULTIGRID_MODE_DRAGGING = 3,
   LY_MULTIGRID_MODE_DROPPING = 4,
+};
+
+// State only the touch code (CLyMultiGridTouch.cpp) changes.
+struct _CLyMultiGridTouchState {
+  Evas_Object* hoverSwallow = nullptr;   // image object in "elm.swallow.hover"
+  Evas_Object* responseImage = nullptr;  // zoom-in of the cell that received a swapped photo
+  int responseIndex = -1;
+  Elm_Transit* zoomInTransit = nullptr;
+  Elm_Transit* moveBackTransit = nullptr;
+  int doubleTapIndex = -1;
+  // The gesture layer reports a tap only once the double-tap time has passed,
+  // after the release reset the press: the release keeps what the tap needs.
+  bool tapPending = false;
+  int tapPressedIndex = -1;
+  int tapTouchedIndex = -1;
+  // Cells are drawn with the draft filter during a handler drag; the
+  // canvas's own filter comes back on release.
+  bool drafting = false;
+  cairo_filter_t savedFilter = CAIRO_FILTER_BILINEAR;
+  // The cell whose photo is lifted, from the long press to the drop.
+  int liftedIndex = -1;
 };
 
 struct _CLyMultiGridImpl {

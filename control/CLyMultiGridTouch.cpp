@@ -46,27 +46,6 @@ int scaled(double size) {
 
 }  // namespace
 
-// Touch state that only this file uses (_CLyMultiGridImpl::touch).
-struct _CLyMultiGridTouchState {
-  Evas_Object* hoverSwallow = nullptr;   // image object in "elm.swallow.hover"
-  Evas_Object* responseImage = nullptr;  // zoom-in of the cell that received a swapped photo
-  int responseIndex = -1;
-  Elm_Transit* zoomInTransit = nullptr;
-  Elm_Transit* moveBackTransit = nullptr;
-  int doubleTapIndex = -1;
-  // The gesture layer reports a tap only once the double-tap time has passed,
-  // after the release reset the press: the release keeps what the tap needs.
-  bool tapPending = false;
-  int tapPressedIndex = -1;
-  int tapTouchedIndex = -1;
-  // Cells are drawn with the draft filter during a handler drag; the
-  // canvas's own filter comes back on release.
-  bool drafting = false;
-  cairo_filter_t savedFilter = CAIRO_FILTER_BILINEAR;
-  // The cell whose photo is lifted, from the long press to the drop.
-  int liftedIndex = -1;
-};
-
 namespace {
 
 _CLyMultiGridTouchState* touchState(_CLyMultiGridImpl* impl) {

@@ -16,6 +16,7 @@
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
+#include "tests/canvas/MultiGridTestPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/touch/CollageHost.h"
 
@@ -297,6 +298,22 @@ TEST(CollageTouch, LongPressOnTheSelectedCellLiftsItAndADropSwaps) {
   EXPECT_EQ(std::make_pair(0, 1), host.swaps[0]);
   EXPECT_EQ(second, host.items()->get(0));
   EXPECT_EQ(first, host.items()->get(1));
+  // The zoom-in right after the swap shows the photo that came into the
+  // lifted photo's old cell: the second (green) photo, in cell 0.
+  _CLyMultiGridTouchState* touch = CLyMultiGridTestPeer::impl(grid)->touch;
+  ASSERT_TRUE(touch && touch->responseImage);
+  EXPECT_EQ(0, touch->responseIndex);
+  int zw = 0, zh = 0;
+  evas_object_image_size_get(touch->responseImage, &zw, &zh);
+  const auto* zoom =
+      static_cast<const uint8_t*>(evas_object_image_data_get(touch->responseImage, EINA_FALSE));
+  ASSERT_TRUE(zoom && zw > 8 && zh > 8);
+  long red = 0, green = 0;
+  for (int i = 0; i < zw * zh; i += 7) {
+    red += zoom[i * 4 + 2];
+    green += zoom[i * 4 + 1];
+  }
+  EXPECT_GT(green, red * 2) << "the zoom-in shows the photo now in the cell";
 
   // Taps during the fly-back are ignored.
   const int selections = host.selections;
