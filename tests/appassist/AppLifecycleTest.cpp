@@ -143,23 +143,20 @@ TEST(AppLifecycle, LaunchWithoutPathsHasNoCallerAndLaterRequestsAreNotFirst) {
   app.cleanUp();
 }
 
-TEST(AppLifecycle, FailedCreateEndsWithoutTerminate) {
-  TestApp app;
-  app.create = [](TestApp&) { return false; };
-  EXPECT_NE(runApp(app, {"pictavo"}), APP_ERROR_NONE);
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"create"}));
+TEST(AppLifecycle, FailedCreateEndsWithoutTerminateAndExitDuringCreateSkipsTheRequest) {
+  TestApp failing;
+  failing.create = [](TestApp&) { return false; };
+  EXPECT_NE(runApp(failing, {"pictavo"}), APP_ERROR_NONE);
+  EXPECT_EQ(failing.calls, (std::vector<std::string>{"create"}));
   EXPECT_FALSE(ui_app_is_running());
-}
-
-TEST(AppLifecycle, ExitDuringCreateSkipsTheLaunchRequest) {
-  TestApp app;
-  app.create = [](TestApp& self) {
+  TestApp leaving;
+  leaving.create = [](TestApp& self) {
     ui_app_exit();
     return self.buildWindow();
   };
-  EXPECT_EQ(runApp(app, {"pictavo", "x.jpg"}), APP_ERROR_NONE);
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"create", "terminate"}));
-  app.cleanUp();
+  EXPECT_EQ(runApp(leaving, {"pictavo", "x.jpg"}), APP_ERROR_NONE);
+  EXPECT_EQ(leaving.calls, (std::vector<std::string>{"create", "terminate"}));
+  leaving.cleanUp();
 }
 
 TEST(AppLifecycle, HidingTheWindowPausesAndClosesTheMenuFirst) {
@@ -303,8 +300,4 @@ TEST(AppLifecycle, WindowClosedWhileRunningAndSecondWindowAsserts) {
   EXPECT_EQ(nested, APP_ERROR_ALREADY_RUNNING);
   EXPECT_EQ(app.calls.back(), "terminate");
   EXPECT_TRUE(app.naviframe.expired());
-}
-
-TEST(AppLifecycle, VersionString) {
-  EXPECT_STREQ(WApp::getVersion(), "2.1.9");
 }

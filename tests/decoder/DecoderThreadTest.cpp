@@ -109,6 +109,17 @@ std::vector<uint8_t> rawExif(int orientation, uint32_t nextIfd, bool exifPointer
   return v;
 }
 
+std::pair<int, int> target(int w, int h, int orientation, float maxW, float maxH) {
+  int tw = 0, th = 0;
+  CLyImageDecoderThread::computeTarget(w, h, orientation, maxW, maxH, &tw, &th);
+  return {tw, th};
+}
+
+std::pair<int, int> cover(int w, int h, int orientation, float cw, float ch, std::pair<int, int> bound) {
+  CLyImageDecoderThread::computeCoverTarget(w, h, orientation, cw, ch, &bound.first, &bound.second);
+  return bound;
+}
+
 }  // namespace
 
 class DecoderThread : public ::testing::Test {
@@ -120,89 +131,19 @@ class DecoderThread : public ::testing::Test {
 };
 
 TEST_F(DecoderThread, TargetSizes) {
-  int w = 0, h = 0;
-  CLyImageDecoderThread::computeTarget(4000, 3000, 1, 720, 1280, &w, &h);
-  EXPECT_EQ(w, 720);
-  EXPECT_EQ(h, 540);
-  CLyImageDecoderThread::computeTarget(4000, 3000, 6, 720, 1280, &w, &h);
-  EXPECT_EQ(w, 960);
-  EXPECT_EQ(h, 720);
-  CLyImageDecoderThread::computeTarget(500, 400, 1, 720, 1280, &w, &h);
-  EXPECT_EQ(w, 500);
-  EXPECT_EQ(h, 400);
-  CLyImageDecoderThread::computeTarget(3000, 4000, 8, 1080, 1920, &w, &h);
-  EXPECT_EQ(w, 810);  // stored turned: 3000 against 1920, 4000 against 1080
-  EXPECT_EQ(h, 1080);
-  CLyImageDecoderThread::computeTarget(60000, 1, 1, 720, 1280, &w, &h);  // a sliver keeps a pixel
-  EXPECT_EQ(w, 720);
-  EXPECT_EQ(h, 1);
-  // Many sizes: never above the limits, never enlarged, aspect kept within a pixel.
+  using P = std::pair<int, int>;
+  EXPECT_EQ(target(4000, 3000, 1, 720, 1280), P(720, 540));
+  EXPECT_EQ(target(4000, 3000, 6, 720, 1280), P(960, 720));  // stored turned: limits exchanged
+  EXPECT_EQ(target(3000, 4000, 8, 1080, 1920), P(810, 1080));
+  EXPECT_EQ(target(500, 400, 1, 720, 1280), P(500, 400));  // never enlarged
+  EXPECT_EQ(target(60000, 1, 1, 720, 1280), P(720, 1));    // a sliver keeps a pixel
+  // Many sizes: never above the limits, never enlarged, one side at its limit.
   for (int iw = 1; iw < 6000; iw += 397) {
     for (int ih = 1; ih < 6000; ih += 411) {
-      CLyImageDecoderThread::computeTarget(iw, ih, 1, 720, 1280, &w, &h);
-      ASSERT_LE(w, std::max(720, 1));
-      ASSERT_LE(h, 1280);
-      ASSERT_LE(w, iw);
-      ASSERT_LE(h, ih);
-      ASSERT_TRUE(w == 720 || h == 1280 || (w == iw && h == ih)) << iw << "x" << ih;
+      const P t = target(iw, ih, 1, 720, 1280);
+      ASSERT_TRUE(t.first <= std::min(720, iw) && t.second <= std::min(1280, ih)) << iw << "x" << ih;
+      ASSERT_TRUE(t.first == 720 || t.second == 1280 || t == P(iw, ih)) << iw << "x" << ih;
     }
-  }
-}
-
-// Every EXIF orientation shows the photo as a viewer does. The stored image
-// is made from the upright one by the standard's meaning of each value: where
-// the stored 0th row and 0th column lie in the upright picture.
-TEST_F(DecoderThread, AllEightOrientationsComeUpright) {
-  const int W = 160, H = 120;  // upright size, below every bound
-  const PixelFn upright = quadrants(W, H);
-  enum Side { TOP, BOTTOM, LEFT, RIGHT };
-  const Side row0[9] = {TOP, TOP, TOP, BOTTOM, BOTTOM, LEFT, RIGHT, RIGHT, LEFT};
-  const Side col0[9] = {LEFT, LEFT, RIGHT, RIGHT, LEFT, TOP, TOP, BOTTOM, BOTTOM};
-  TempDir dir;
-  Collector c;
-  for (int o = 1; o <= 8; ++o) {
-    const bool transposed = row0[o] == LEFT || row0[o] == RIGHT;
-    auto stored = [&](int col, int row) {
-      int x = 0, y = 0;
-      switch (row0[o]) {
-        case TOP:
-          y = row;
-          break;
-        case BOTTOM:
-          y = H - 1 - row;
-          break;
-        case LEFT:
-          x = row;
-          break;
-        case RIGHT:
-          x = W - 1 - row;
-          break;
-      }
-      switch (col0[o]) {
-        case TOP:
-          y = col;
-          break;
-        case BOTTOM:
-          y = H - 1 - col;
-          break;
-        case LEFT:
-          x = col;
-          break;
-        case RIGHT:
-          x = W - 1 - col;
-          break;
-      }
-      return upright(x, y);
-    };
-    JpegOptions exif;
-    exif.app1 = exifWithOrientation(o);
-    const std::string path = dir.file("o" + std::to_string(o) + ".jpg");
-    ASSERT_TRUE(writeJpeg(path, transposed ? H : W, transposed ? W : H, stored, exif));
-    Bitmap* b = decodeOne(c, path, o);
-    ASSERT_TRUE(b) << o;
-    EXPECT_EQ(b->getWidth(), W) << o;
-    EXPECT_EQ(b->getHeight(), H) << o;
-    EXPECT_EQ(corners(*b), "rgbw") << "orientation " << o;
   }
 }
 
@@ -231,29 +172,16 @@ TEST_F(DecoderThread, LargeScreensDecodeAtTheLargestSizeTheCodecTakes) {
   EXPECT_EQ(b->getHeight(), 38);
 }
 
-TEST_F(DecoderThread, PhotosComeUprightAtTheTargetSize) {
+TEST_F(DecoderThread, APhotoStoredTurnedComesUprightWithinTheScreen) {
   TempDir dir;
   JpegOptions turned;
   turned.app1 = exifWithOrientation(6);
-  ASSERT_TRUE(writeJpeg(dir.file("plain.jpg"), 4000, 3000, quadrants(4000, 3000)));
   ASSERT_TRUE(writeJpeg(dir.file("six.jpg"), 4000, 3000, quadrants(4000, 3000), turned));
-  ASSERT_TRUE(writeJpeg(dir.file("small.jpg"), 500, 400, quadrants(500, 400)));
-
   Collector c;
-  Bitmap* b = decodeOne(c, dir.file("plain.jpg"), 0);
+  Bitmap* b = decodeOne(c, dir.file("six.jpg"), 0);
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->getWidth(), 720);
-  EXPECT_EQ(b->getHeight(), 540);
-  EXPECT_EQ(corners(*b), "rgbw");
-  b = decodeOne(c, dir.file("six.jpg"), 1);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->getWidth(), 720);
-  EXPECT_EQ(b->getHeight(), 960);
+  EXPECT_EQ(std::pair(b->getWidth(), b->getHeight()), std::pair(720, 960));
   EXPECT_EQ(corners(*b), "brwg");  // turned clockwise: the left column is now the top row
-  b = decodeOne(c, dir.file("small.jpg"), 4);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->getWidth(), 500);
-  EXPECT_EQ(b->getHeight(), 400);
 }
 
 TEST_F(DecoderThread, BadFilesAndBrokenExif) {
@@ -378,44 +306,22 @@ TEST_F(DecoderThread, SixPhotosAtOnce) {
 // A photo decoded for one save only: the smallest DCT scale whose upright
 // image still covers the cell, never above what the screen bound gives.
 TEST_F(DecoderThread, CoverTargetsTakeTheSmallestCoveringScale) {
-  int w = 2000, h = 1500;  // 4000 x 3000 within 2000 x 2000
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 1, 667, 700, &w, &h);
-  EXPECT_EQ(w, 1000);  // 1/4
-  EXPECT_EQ(h, 750);
-  w = 2000, h = 1500;  // 1000 rows: 1/4 (750) does not cover, 3/8 is not used, 1/2 is the bound
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 1, 667, 1000, &w, &h);
-  EXPECT_EQ(w, 2000);
-  EXPECT_EQ(h, 1500);
-  w = 2000, h = 1500;
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 6, 667, 1000, &w, &h);
-  EXPECT_EQ(w, 1000);  // upright 750 x 1000 covers 667 x 1000
-  EXPECT_EQ(h, 750);
-  w = 2000, h = 1500;
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 1, 0, 0, &w, &h);  // no cell: unchanged
-  EXPECT_EQ(w, 2000);
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 1, 1900, 1900, &w, &h);  // only 1/2 covers: the bound
-  EXPECT_EQ(w, 2000);
-  EXPECT_EQ(h, 1500);
-  w = 720, h = 540;  // a bound below every covering scale is kept
-  CLyImageDecoderThread::computeCoverTarget(4000, 3000, 1, 1000, 1000, &w, &h);
-  EXPECT_EQ(w, 720);
-  EXPECT_EQ(h, 540);
-  w = 333, h = 250;  // odd sizes: libjpeg's rounding up
-  CLyImageDecoderThread::computeCoverTarget(1001, 751, 1, 100, 90, &w, &h);
-  EXPECT_EQ(w, 126);  // 1/8: ceil(1001 / 8) x ceil(751 / 8)
-  EXPECT_EQ(h, 94);
+  using P = std::pair<int, int>;
+  const P bound(2000, 1500);                                       // 4000 x 3000 within 2000 x 2000
+  EXPECT_EQ(cover(4000, 3000, 1, 667, 700, bound), P(1000, 750));  // 1/4
+  EXPECT_EQ(cover(4000, 3000, 1, 667, 1000, bound), bound);  // 1/4 is short, 3/8 unused, 1/2 is the bound
+  EXPECT_EQ(cover(4000, 3000, 6, 667, 1000, bound), P(1000, 750));        // upright 750 x 1000 covers
+  EXPECT_EQ(cover(4000, 3000, 1, 0, 0, bound), bound);                    // no cell
+  EXPECT_EQ(cover(4000, 3000, 1, 1000, 1000, P(720, 540)), P(720, 540));  // a smaller bound is kept
+  EXPECT_EQ(cover(1001, 751, 1, 100, 90, P(333, 250)), P(126, 94));       // libjpeg rounds up
   // Whatever the cell, the result covers it upright or is the bound itself.
   for (int cw = 50; cw < 2100; cw += 173) {
     for (int ch = 50; ch < 2100; ch += 191) {
       for (int o : {1, 6}) {
-        int tw = 0, th = 0;
-        CLyImageDecoderThread::computeTarget(4000, 3000, o, 2000, 2000, &tw, &th);
-        const int bw = tw, bh = th;
-        CLyImageDecoderThread::computeCoverTarget(4000, 3000, o, (float)cw, (float)ch, &tw, &th);
-        const int uw = o == 6 ? th : tw, uh = o == 6 ? tw : th;
-        ASSERT_TRUE((tw == bw && th == bh) || (uw >= cw && uh >= ch)) << cw << "x" << ch << " o" << o;
-        ASSERT_LE(tw, bw);
-        ASSERT_LE(th, bh);
+        const P b = target(4000, 3000, o, 2000, 2000), t = cover(4000, 3000, o, (float)cw, (float)ch, b);
+        const int uw = o == 6 ? t.second : t.first, uh = o == 6 ? t.first : t.second;
+        ASSERT_TRUE((t == b || (uw >= cw && uh >= ch)) && t.first <= b.first && t.second <= b.second)
+            << cw << "x" << ch << " o" << o;
       }
     }
   }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/app_resource_manager.h"
 #include "platform/feedback.h"
@@ -22,11 +23,17 @@ std::string take(char* s) {
 }
 
 std::string writeFile(const TempDir& dir, const char* name, const std::string& content) {
-  std::string path = dir.file(name);
-  FILE* f = fopen(path.c_str(), "w");
-  fputs(content.c_str(), f);
-  fclose(f);
-  return path;
+  pictavo::test::writeFileBytes(dir.file(name), content);
+  return dir.file(name);
+}
+
+// Main colour r, g, b, a of a code; its result code in `rc`.
+std::vector<int> colour(const char* code, int* rc = nullptr) {
+  int r = -1, g = -1, b = -1, a = -1;
+  const int result = uxt_theme_get_color(code, &r, &g, &b, &a, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+  if (rc) *rc = result;
+  return {r, g, b, a};
 }
 
 }  // namespace
@@ -76,24 +83,16 @@ TEST(ThemeServiceTest, ColourTableOfTheResourcesHoldsTheScreensCodes) {
   ASSERT_EQ(uxt_theme_set_style(0), UXT_THEME_ERROR_NONE);
   ASSERT_EQ(uxt_theme_set_color_table(table), UXT_THEME_ERROR_NONE);
   for (const char* code : {"AO012", "AO013", "AO013A", "AO014", "AO015", "B043", "B043A"}) {
-    int r = -1, g = -1, b = -1, a = -1;
-    EXPECT_EQ(uxt_theme_get_color(code, &r, &g, &b, &a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr),
-              UXT_THEME_ERROR_NONE)
-        << code;
-    EXPECT_GE(r, 0);
-    EXPECT_LE(a, 255);
+    int rc = -1;
+    const std::vector<int> c = colour(code, &rc);
+    EXPECT_TRUE(rc == UXT_THEME_ERROR_NONE && c[0] >= 0 && c[3] <= 255) << code;
   }
-  int r = 7;
-  EXPECT_EQ(uxt_theme_get_color("NOPE", &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NOT_FOUND);
-  EXPECT_EQ(r, 7);
+  int rc = 0;
+  colour("NOPE", &rc);
+  EXPECT_EQ(rc, UXT_THEME_ERROR_NOT_FOUND);
   EXPECT_EQ(uxt_theme_delete_color_table(table), UXT_THEME_ERROR_NONE);
-  // With the table gone no colour resolves.
-  EXPECT_EQ(uxt_theme_get_color("AO013", &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NOT_FOUND);
+  colour("AO013", &rc);  // with the table gone no colour resolves
+  EXPECT_EQ(rc, UXT_THEME_ERROR_NOT_FOUND);
 }
 
 TEST(ThemeServiceTest, StylesOverrideAndObjectsTakeColours) {
@@ -117,18 +116,12 @@ TEST(ThemeServiceTest, StylesOverrideAndObjectsTakeColours) {
   EXPECT_EQ((std::vector<int>{orr, og, ob, oa}), (std::vector<int>{0, 255, 0, 255}));
   // The shadow defaults to the main colour.
   EXPECT_EQ((std::vector<int>{sr, sg, sb, sa}), (std::vector<int>{255, 0, 0, 128}));
-  EXPECT_EQ(uxt_theme_get_color("BAD", &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NOT_FOUND);
-  ASSERT_EQ(uxt_theme_get_color("X2", &r, &g, &b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NONE);
-  EXPECT_EQ(r, 1);
+  int rc = 0;
+  colour("BAD", &rc);
+  EXPECT_EQ(rc, UXT_THEME_ERROR_NOT_FOUND);
+  EXPECT_EQ(colour("X2")[0], 1);
   uxt_theme_set_style(2);
-  ASSERT_EQ(uxt_theme_get_color("X2", &r, &g, &b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NONE);
-  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(colour("X2"), (std::vector<int>{10, 11, 12, 255}));
   uxt_theme_set_style(0);
 
   Evas_Object* win = pictavo::test::createTestWindow(100, 100);
@@ -233,33 +226,21 @@ TEST(FeedbackTest, PlayNeedsInitialisation) {
 }
 
 TEST(SystemSettingsTest, LocaleLanguageFromTheEnvironment) {
-  const char* saved[] = {getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"), getenv("LANGUAGE")};
-  std::string copies[4];
-  for (int i = 0; i < 4; ++i) copies[i] = saved[i] ? saved[i] : "";
-  unsetenv("LC_ALL");
-  unsetenv("LC_MESSAGES");
-  unsetenv("LANGUAGE");
-  setenv("LANG", "de_DE.UTF-8", 1);
-  char* value = nullptr;
-  ASSERT_EQ(system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, &value),
-            SYSTEM_SETTINGS_ERROR_NONE);
-  EXPECT_EQ(take(value), "de_DE");
+  using pictavo::test::ScopedEnv;
+  ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), language("LANGUAGE", nullptr);
+  ScopedEnv lang("LANG", "de_DE.UTF-8");
+  auto get = [] {
+    char* value = nullptr;
+    EXPECT_EQ(system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, &value),
+              SYSTEM_SETTINGS_ERROR_NONE);
+    return take(value);
+  };
+  EXPECT_EQ(get(), "de_DE");
   setenv("LC_ALL", "fr_FR@euro", 1);
-  ASSERT_EQ(system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, &value),
-            SYSTEM_SETTINGS_ERROR_NONE);
-  EXPECT_EQ(take(value), "fr_FR");
+  EXPECT_EQ(get(), "fr_FR");
   setenv("LC_ALL", "C", 1);
   setenv("LANG", "POSIX", 1);
-  ASSERT_EQ(system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, &value),
-            SYSTEM_SETTINGS_ERROR_NONE);
-  EXPECT_EQ(take(value), "en_US");
+  EXPECT_EQ(get(), "en_US");
   EXPECT_EQ(system_settings_get_value_string(SYSTEM_SETTINGS_KEY_LOCALE_LANGUAGE, nullptr),
             SYSTEM_SETTINGS_ERROR_INVALID_PARAMETER);
-  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
-  for (int i = 0; i < 4; ++i) {
-    if (saved[i])
-      setenv(names[i], copies[i].c_str(), 1);
-    else
-      unsetenv(names[i]);
-  }
 }

@@ -7,31 +7,10 @@
 #include "platform/storage.h"
 #include "tests/support/TestSupport.h"
 
+using pictavo::test::ScopedEnv;
 using pictavo::test::TempDir;
 
 namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : mName(name) {
-    if (const char* old = getenv(name)) mOld = old, mHad = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (mHad)
-      setenv(mName.c_str(), mOld.c_str(), 1);
-    else
-      unsetenv(mName.c_str());
-  }
-
- private:
-  std::string mName, mOld;
-  bool mHad = false;
-};
 
 std::string take(char* s) {
   std::string result = s ? s : "";
