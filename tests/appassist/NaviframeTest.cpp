@@ -86,6 +86,10 @@ TEST_F(NaviframeTest, LastItemPopAsksTheHandler) {
   auto* only = new CountingPage(&counts);
   ASSERT_TRUE(naviframe->push(only));
   settle();
+  pressKey(naviframe->getEvasObj(), "Escape");  // no handler: the screen stays
+  pictavo::test::runMainLoop(0.05);
+  EXPECT_EQ(itemCount(), 1);
+  EXPECT_EQ(counts.deleted, 0);
 
   int asked = 0;
   bool answer = false;
@@ -102,7 +106,7 @@ TEST_F(NaviframeTest, LastItemPopAsksTheHandler) {
   only->allowPop = false;
   pressKey(naviframe->getEvasObj(), "Escape");
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(only->popAsked, 2);
+  EXPECT_EQ(only->popAsked, 3);
 
   only->allowPop = true;
   answer = true;
@@ -110,17 +114,6 @@ TEST_F(NaviframeTest, LastItemPopAsksTheHandler) {
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(runMainLoopUntil([&] { return counts.deleted == 1; }, 5.0));
   EXPECT_EQ(itemCount(), 0);
-}
-
-TEST_F(NaviframeTest, LastItemPopWithoutHandlerKeepsTheScreen) {
-  auto* only = new CountingPage(&counts);
-  ASSERT_TRUE(naviframe->push(only));
-  settle();
-  pressKey(naviframe->getEvasObj(), "Escape");
-  EXPECT_EQ(only->popAsked, 1);
-  pictavo::test::runMainLoop(0.05);
-  EXPECT_EQ(itemCount(), 1);
-  EXPECT_EQ(counts.deleted, 0);
 }
 
 TEST_F(NaviframeTest, PopOutOfTheTopView) {
@@ -153,17 +146,7 @@ TEST_F(NaviframeTest, PopOutOfAViewBelowTheTopAsserts) {
   EXPECT_TRUE(log.contains("WASSERT! This view is not on Top of Naviframe!"));
 }
 
-TEST_F(NaviframeTest, DestroyingTheNaviframeEndsEveryPageOnce) {
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(naviframe->push(new CountingPage(&counts)));
-  WViewControllerWeakPtr weak = naviframe->getWeakPtr();
-  window->destroyBaseViewController();
-  EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(counts.destroyed, 3);
-  EXPECT_EQ(counts.deleted, 3);
-  EXPECT_EQ(window->getBaseViewController(), nullptr);
-}
-
-TEST_F(NaviframeTest, DestroyingAPushedPageRemovesItsItem) {
+TEST_F(NaviframeTest, DestroyingAPageRemovesItsItemAndTheNaviframeEndsEveryPageOnce) {
   auto* bottom = new CountingPage(&counts);
   auto* top = new CountingPage(&counts);
   ASSERT_TRUE(naviframe->push(bottom));
@@ -171,6 +154,13 @@ TEST_F(NaviframeTest, DestroyingAPushedPageRemovesItsItem) {
   top->destroy();
   EXPECT_EQ(counts.deleted, 1);
   EXPECT_EQ(itemCount(), 1);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(naviframe->push(new CountingPage(&counts)));
+  WViewControllerWeakPtr weak = naviframe->getWeakPtr();
+  window->destroyBaseViewController();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(counts.destroyed, 4);
+  EXPECT_EQ(counts.deleted, 4);
+  EXPECT_EQ(window->getBaseViewController(), nullptr);
 }
 
 TEST_F(NaviframeTest, MoreKeyPressesTheMoreButtonOfTheTopPage) {

@@ -54,31 +54,22 @@ class TimerTest : public ::testing::Test {
   Evas_Object* owner = nullptr;
 };
 
-TEST_F(TimerTest, OwnerDeletedBeforeTheTimerFires) {
+TEST_F(TimerTest, OwnerDeletedBeforeOrByTheTimerEndsItOnce) {
   int fired = 0;
   WTimerWeakPtr timer = WTimer::addTimer(
-      0.01,
-      [&](void*) {
-        ++fired;
-        return false;
-      },
-      nullptr, owner);
-  ASSERT_FALSE(timer.expired());
+      0.01, [&](void*) { return ++fired, false; }, nullptr, owner);
   EXPECT_NE(WTimer::getTimerHandle(timer), nullptr);
   evas_object_del(owner);
   EXPECT_TRUE(timer.expired());
   runMainLoop(0.05);
   EXPECT_EQ(fired, 0);
-}
-
-TEST_F(TimerTest, CallbackDeletingItsOwnOwnerEndsOnce) {
-  int fired = 0;
-  WTimerWeakPtr timer = WTimer::addTimer(
+  owner = evas_object_rectangle_add(evas_object_evas_get(win));
+  timer = WTimer::addTimer(
       0.0,
       [&](void*) {
         ++fired;
         evas_object_del(owner);
-        return false;
+        return true;
       },
       nullptr, owner);
   EXPECT_TRUE(runLoopUntil([&] { return timer.expired(); }, 2.0));

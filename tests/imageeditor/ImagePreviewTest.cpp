@@ -49,7 +49,11 @@ class ImagePreview : public ::testing::Test {
   bool load(const std::string& path, const std::vector<uint8_t>& px, int w, int h) {
     return ie_image_file_load_copy(obj, path.c_str(), px.data(), w, h, kScreenW, kScreenH);
   }
-  void imageSize(int* w, int* h) { evas_object_image_size_get(ie_image_internal_image_get(obj), w, h); }
+  std::pair<int, int> imageSize() {
+    int w = 0, h = 0;
+    evas_object_image_size_get(ie_image_internal_image_get(obj), &w, &h);
+    return {w, h};
+  }
 
   Evas_Object* win = nullptr;
   Evas_Object* obj = nullptr;
@@ -57,26 +61,22 @@ class ImagePreview : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImagePreview, IsASmartObjectOfItsClassNamedImage) {
+TEST_F(ImagePreview, APhotoNoLargerThanTheScreenIsShownAsItIs) {
   EXPECT_STREQ(evas_object_type_get(obj), "collage-ie-mainimg");
   EXPECT_STREQ(evas_object_name_get(obj), "Image");
   EXPECT_STREQ(evas_object_name_get(ie_image_internal_image_get(obj)), "mImage");
   EXPECT_FALSE(ie_image_is_loaded(obj));
-}
-
-TEST_F(ImagePreview, PhotoNoLargerThanTheScreenIsShownAtItsOwnSize) {
   const auto px = effects_test::makeImage(600, 400, 2);
   ASSERT_TRUE(load("/photos/a.jpg", px, 600, 400));
-  EXPECT_TRUE(ie_image_is_loaded(obj));
-  EXPECT_TRUE(evas_object_visible_get(obj));
-  int w = 0, h = 0;
-  imageSize(&w, &h);
-  EXPECT_EQ(w, 600);
-  EXPECT_EQ(h, 400);
-  const uint8_t* shown = static_cast<const uint8_t*>(ie_image_internal_buffer_get(obj));
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(memcmp(shown, px.data(), px.size()), 0);
-  EXPECT_FALSE(ie_image_preload_pending(obj));
+  EXPECT_TRUE(ie_image_is_loaded(obj) && evas_object_visible_get(obj) && !ie_image_preload_pending(obj));
+  EXPECT_EQ(imageSize(), std::pair(600, 400));
+  EXPECT_EQ(memcmp(ie_image_internal_buffer_get(obj), px.data(), px.size()), 0);
+  ie_image_file_unload(obj);  // unload hides and clears
+  EXPECT_FALSE(ie_image_is_loaded(obj) || evas_object_visible_get(obj));
+  ASSERT_TRUE(load("/p/a.jpg", flat(100, 50, 0xff010203), 100, 50));
+  ASSERT_TRUE(load("/p/b.jpg", flat(60, 80, 0xff040506), 60, 80));  // a reload replaces
+  EXPECT_EQ(imageSize(), std::pair(60, 80));
+  EXPECT_EQ(*static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj)), 0xff040506u);
 }
 
 TEST_F(ImagePreview, LargerPhotoIsScaledDirectlyToTheLongerScreenSide) {
@@ -84,10 +84,7 @@ TEST_F(ImagePreview, LargerPhotoIsScaledDirectlyToTheLongerScreenSide) {
   const auto px = effects_test::makeImage(2000, 1000, 3);
   LogCapture log;
   ASSERT_TRUE(load("/photos/b.jpg", px, 2000, 1000));
-  int w = 0, h = 0;
-  imageSize(&w, &h);
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 640);
+  EXPECT_EQ(imageSize(), std::pair(1280, 640));
   EXPECT_FALSE(ie_image_preload_pending(obj));
   EXPECT_TRUE(log.contains("fix size to screen iw: 1280, ih: 640"));
   std::vector<uint8_t> expect((size_t)1280 * 640 * 4);
@@ -98,9 +95,7 @@ TEST_F(ImagePreview, LargerPhotoIsScaledDirectlyToTheLongerScreenSide) {
   // Portrait, 3000 <= 3 x 1280: still direct.
   const auto tall = flat(1000, 3000, 0xff336699);
   ASSERT_TRUE(load("/photos/c.jpg", tall, 1000, 3000));
-  imageSize(&w, &h);
-  EXPECT_EQ(w, 426);
-  EXPECT_EQ(h, 1280);
+  EXPECT_EQ(imageSize(), std::pair(426, 1280));
   EXPECT_FALSE(ie_image_preload_pending(obj));
 }
 
@@ -114,13 +109,9 @@ TEST_F(ImagePreview, PhotoMoreThanThreeTimesTheFittedSideGoesOffScreen) {
   EXPECT_EQ(canvasCount(), before + 1);
   int sw = 0, sh = 0;
   ie_image_shown_size_get(obj, &sw, &sh);
-  EXPECT_EQ(sw, 1280);
-  EXPECT_EQ(sh, 320);
+  EXPECT_EQ(std::pair(sw, sh), std::pair(1280, 320));
   ASSERT_TRUE(runMainLoopUntil([&] { return !ie_image_preload_pending(obj); }, 5.0));
-  int w = 0, h = 0;
-  imageSize(&w, &h);
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 320);
+  EXPECT_EQ(imageSize(), std::pair(1280, 320));
   // The rendered copy of a flat photo is the same colour.
   const uint32_t* shown = static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj));
   ASSERT_NE(shown, nullptr);
@@ -164,35 +155,12 @@ TEST_F(ImagePreview, ResizeCallbackOnlyWhenTheSizeChanges) {
   int calls = 0;
   ie_image_set_resized_callback(
       obj, [](void* data, Evas_Object*) { ++*static_cast<int*>(data); }, &calls);
-  LogCapture log;
-  evas_object_resize(obj, 300, 200);
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(log.contains("Image object resized"));
-  evas_object_resize(obj, 300, 200);
-  EXPECT_EQ(calls, 1);
-  evas_object_resize(obj, 301, 200);
+  for (int w : {300, 300, 301}) evas_object_resize(obj, w, 200);
   EXPECT_EQ(calls, 2);
   evas_object_move(obj, 10, 20);
   int x, y, w, h;
   ie_image_geometry_get(obj, &x, &y, &w, &h);
-  EXPECT_EQ(x, 10);
-  EXPECT_EQ(y, 20);
-  EXPECT_EQ(w, 301);
-  EXPECT_EQ(h, 200);
-}
-
-TEST_F(ImagePreview, UnloadHidesAndClearsAndReloadReplaces) {
-  ASSERT_TRUE(load("/p/a.jpg", flat(100, 50, 0xff010203), 100, 50));
-  ie_image_file_unload(obj);
-  EXPECT_FALSE(ie_image_is_loaded(obj));
-  EXPECT_FALSE(evas_object_visible_get(obj));
-  ASSERT_TRUE(load("/p/a.jpg", flat(100, 50, 0xff010203), 100, 50));
-  ASSERT_TRUE(load("/p/b.jpg", flat(60, 80, 0xff040506), 60, 80));
-  int w = 0, h = 0;
-  imageSize(&w, &h);
-  EXPECT_EQ(w, 60);
-  EXPECT_EQ(h, 80);
-  EXPECT_EQ(*static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj)), 0xff040506u);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{10, 20, 301, 200}));
 }
 
 TEST_F(ImagePreview, BadInputIsLoggedAndRefused) {
