@@ -25,80 +25,38 @@ class FrozenDeletionTest : public ::testing::Test {
   WWindowController* window = nullptr;
 };
 
-TEST_F(FrozenDeletionTest, WeakPointerExpiresAndOwnedTimersNeverFire) {
-  Evas_Object* owner = frozenRectangle();
-  std::weak_ptr<IWEvasObject> weak = wevasobject_get_weak_ptr(owner);
+TEST_F(FrozenDeletionTest, WeakPointersExpireAndOwnedTimersNeverFire) {
   int fired = 0;
-  auto count = [](void* data) {
-    ++*static_cast<int*>(data);
-    return false;
-  };
-  WTimerWeakPtr timer = WTimer::addTimer(0.01, count, &fired, owner);
-  WTimerWeakPtr idler = WTimer::addIdler(count, &fired, owner);
-  WTimerWeakPtr job = WTimer::addJob([](void* data) { ++*static_cast<int*>(data); }, &fired, owner);
-  ASSERT_FALSE(weak.expired());
-  ASSERT_FALSE(timer.expired());
-
-  evas_object_del(owner);
-  EXPECT_TRUE(weak.expired());
-  EXPECT_TRUE(timer.expired());
-  EXPECT_TRUE(idler.expired());
-  EXPECT_TRUE(job.expired());
+  auto count = [](void* data) { return ++*static_cast<int*>(data), false; };
+  // Frozen when deleted, and frozen then thawed (no second deletion hook left).
+  for (bool thaw : {false, true}) {
+    Evas_Object* owner = frozenRectangle();
+    std::weak_ptr<IWEvasObject> weak = wevasobject_get_weak_ptr(owner);
+    WTimerWeakPtr timer = WTimer::addTimer(0.01, count, &fired, owner);
+    WTimerWeakPtr idler = WTimer::addIdler(count, &fired, owner);
+    WTimerWeakPtr job = WTimer::addJob([](void* data) { ++*static_cast<int*>(data); }, &fired, owner);
+    if (thaw) evas_object_freeze_events_set(owner, EINA_FALSE);
+    evas_object_del(owner);
+    EXPECT_TRUE(weak.expired() && timer.expired() && idler.expired() && job.expired()) << thaw;
+  }
   pictavo::test::runMainLoop(0.1);
   EXPECT_EQ(fired, 0);
 }
 
-TEST_F(FrozenDeletionTest, UnfrozenBeforeDeletionStillEndsOnce) {
-  // Thawing must not leave a second deletion hook behind.
-  Evas_Object* owner = frozenRectangle();
-  std::weak_ptr<IWEvasObject> weak = wevasobject_get_weak_ptr(owner);
-  int fired = 0;
-  WTimerWeakPtr timer = WTimer::addTimer(
-      0.01,
-      [](void* data) {
-        ++*static_cast<int*>(data);
-        return false;
-      },
-      &fired, owner);
-  evas_object_freeze_events_set(owner, EINA_FALSE);
-  evas_object_del(owner);
-  EXPECT_TRUE(weak.expired());
-  EXPECT_TRUE(timer.expired());
-  pictavo::test::runMainLoop(0.05);
-  EXPECT_EQ(fired, 0);
-}
-
-TEST_F(FrozenDeletionTest, ViewControllerEndsOnceWithItsFrozenObject) {
+// A frozen view ends once: its object deleted, the controller destroyed, or
+// its frozen parent deleted.
+TEST_F(FrozenDeletionTest, AFrozenViewControllerEndsOnce) {
   LifeCounts counts;
-  auto* view = new CountingView(&counts);
-  ASSERT_TRUE(view->create(base(), nullptr));
-  WViewControllerWeakPtr weak = view->getWeakPtr();
-  evas_object_freeze_events_set(view->getEvasObj(), EINA_TRUE);
-  evas_object_del(view->getEvasObj());
-  EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(counts.destroyed, 1);
-  EXPECT_EQ(counts.deleted, 1);
-}
-
-TEST_F(FrozenDeletionTest, FrozenViewControllerDestroyedThroughTheController) {
-  LifeCounts counts;
-  auto* view = new CountingView(&counts);
-  ASSERT_TRUE(view->create(base(), nullptr));
-  evas_object_freeze_events_set(view->getEvasObj(), EINA_TRUE);
-  view->destroy();
-  EXPECT_EQ(counts.destroyed, 1);
-  EXPECT_EQ(counts.deleted, 1);
-}
-
-TEST_F(FrozenDeletionTest, FrozenParentTakesTheViewControllerAlong) {
-  // The view is deleted as a child of a frozen container.
-  LifeCounts counts;
-  Evas_Object* box = elm_box_add(base());
-  auto* view = new CountingView(&counts);
-  ASSERT_TRUE(view->create(box, nullptr));
-  elm_box_pack_end(box, view->getEvasObj());
-  evas_object_freeze_events_set(box, EINA_TRUE);
-  evas_object_del(box);
-  EXPECT_EQ(counts.destroyed, 1);
-  EXPECT_EQ(counts.deleted, 1);
+  for (int way = 0; way < 3; ++way) {
+    Evas_Object* box = elm_box_add(base());
+    auto* view = new CountingView(&counts);
+    ASSERT_TRUE(view->create(box, nullptr));
+    elm_box_pack_end(box, view->getEvasObj());
+    evas_object_freeze_events_set(way == 2 ? box : view->getEvasObj(), EINA_TRUE);
+    if (way == 0) evas_object_del(view->getEvasObj());
+    if (way == 1) view->destroy();
+    evas_object_del(box);
+    EXPECT_EQ(counts.destroyed, way + 1);
+    EXPECT_EQ(counts.deleted, way + 1);
+  }
 }

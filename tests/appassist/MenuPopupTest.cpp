@@ -40,6 +40,13 @@ TEST_F(MenuPopupTest, MisuseIsReported) {
   EXPECT_TRUE(log.contains("Call createMenu first!"));
   menu->destroy();
   EXPECT_EQ(deleted, 1);
+  // A layout deleted before its menu is not touched again.
+  Evas_Object* layout = elm_layout_add(window->getBaseLayout());
+  menu = new TrackedMenu(&deleted);
+  ASSERT_TRUE(menu->createMenu(window->getEvasObj(), layout));
+  evas_object_del(layout);
+  menu->destroy();
+  EXPECT_EQ(deleted, 2);
 }
 
 TEST_F(MenuPopupTest, OneCurrentMenuThatClosesOnBackAndOnDestroyCurrent) {
@@ -73,16 +80,6 @@ TEST_F(MenuPopupTest, OneCurrentMenuThatClosesOnBackAndOnDestroyCurrent) {
   appassist_test::pressKey(window->getEvasObj(), "Escape");
   EXPECT_TRUE(pictavo::test::runMainLoopUntil([&] { return weak.expired(); }, 5.0));
   EXPECT_EQ(WMenuPopupController::getCurrentMenu(), nullptr);
-}
-
-TEST_F(MenuPopupTest, LayoutDeletedBeforeTheMenuIsNotTouchedAgain) {
-  int deleted = 0;
-  Evas_Object* layout = elm_layout_add(window->getBaseLayout());
-  auto* menu = new TrackedMenu(&deleted);
-  ASSERT_TRUE(menu->createMenu(window->getEvasObj(), layout));
-  evas_object_del(layout);
-  menu->destroy();
-  EXPECT_EQ(deleted, 1);
 }
 
 TEST_F(MenuPopupTest, ItemCallbackRunsBeforeTheMenuCloses) {

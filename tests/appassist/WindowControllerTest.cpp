@@ -63,7 +63,7 @@ TEST(WindowController, WindowDeletedFromOutsideEndsTheControllerOnce) {
   EXPECT_EQ(viewCounts.deleted, 1);
 }
 
-TEST(WindowController, WithoutBaseLayoutTheViewIsNotCreated) {
+TEST(WindowController, TheBaseViewNeedsTheBaseLayoutAndMayBeReplaced) {
   pictavo::test::ensureElm();
   LogCapture log;
   auto* window = new WWindowController("bare");
@@ -80,6 +80,19 @@ TEST(WindowController, WithoutBaseLayoutTheViewIsNotCreated) {
   view->destroy();
   EXPECT_EQ(counts.deleted, 1);
   window->destroy();
+
+  // With a base layout: a base view deleted elsewhere is forgotten, and a
+  // new one may be attached.
+  window = appassist_test::makeWindow();
+  view = new CountingView(&counts);
+  ASSERT_TRUE(window->attachBaseViewController(view));
+  EXPECT_EQ(elm_object_part_content_get(window->getBaseLayout(), "elm.swallow.content"), view->getEvasObj());
+  view->destroy();
+  EXPECT_EQ(window->getBaseViewController(), nullptr);
+  window->destroyBaseViewController();  // nothing to destroy, no crash
+  EXPECT_TRUE(window->attachBaseViewController(new CountingView(&counts)));
+  window->destroy();
+  EXPECT_EQ(counts.deleted, 3);
 }
 
 TEST(WindowController, ProgrammingErrorsAssert) {
@@ -96,21 +109,6 @@ TEST(WindowController, ProgrammingErrorsAssert) {
   EXPECT_TRUE(log.contains("WASSERT! _pv->_baseViewController == nullptr"));
   second->destroy();
   window->destroy();
-}
-
-TEST(WindowController, BaseViewDeletedElsewhereIsForgotten) {
-  WWindowController* window = appassist_test::makeWindow();
-  LifeCounts counts;
-  auto* view = new CountingView(&counts);
-  ASSERT_TRUE(window->attachBaseViewController(view));
-  EXPECT_EQ(elm_object_part_content_get(window->getBaseLayout(), "elm.swallow.content"), view->getEvasObj());
-  view->destroy();
-  EXPECT_EQ(window->getBaseViewController(), nullptr);
-  window->destroyBaseViewController();  // nothing to destroy, no crash
-  // A new base view may be attached once the old one is gone.
-  EXPECT_TRUE(window->attachBaseViewController(new CountingView(&counts)));
-  window->destroy();
-  EXPECT_EQ(counts.deleted, 2);
 }
 
 TEST(WindowController, BackKeyHandlerGetsTheKey) {
