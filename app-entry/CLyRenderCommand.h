@@ -6,7 +6,9 @@
 //
 // decodes the photos as the application does (bounded by the screen size),
 // builds the save-mode collage control on a buffer canvas and writes the
-// JPEG through the application's own save. Exit status: 0 written; 1 the
+// JPEG through the application's own save, which never replaces a file (an
+// existing OUT gives "OUT (2).jpg"...). Exit status: 0 written (also when the
+// media database could not record it: "saved, not catalogued"); 1 the
 // collage could not be rendered or written; 2 bad arguments; 3 fewer than two
 // usable photos.
 
