@@ -1,8 +1,10 @@
-// The module ladder of the README: every source file sits on a rung, and
-// every include points to the same or a lower rung, never upward.
+// The source tree's own rules: the module ladder of the README (every source
+// on a rung, every include to the same or a lower rung), and generated files
+// that their scripts still write exactly as committed.
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -128,4 +132,24 @@ TEST(Ladder, EveryIncludePointsToTheSameOrALowerRung) {
           << (target >= 0 ? rungs[target].name : "no rung") << ")";
     }
   }
+}
+
+TEST(GeneratedFiles, RegeneratingGivesTheCommittedCopies) {
+  pictavo::test::TempDir out;
+  for (const char* script : {"tools/gen_size_modifiers.py", "tools/gen_layouts.py"}) {
+    const std::string command =
+        "python3 '" + (kRoot / script).string() + "' --output '" + out.path() + "' > /dev/null";
+    ASSERT_EQ(0, system(command.c_str())) << script;
+  }
+  size_t compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out.path())) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), out.path());
+    const std::string fresh = readFile(entry.path());
+    EXPECT_EQ(fresh, readFile(kRoot / relative)) << relative << " differs from what its script writes";
+    EXPECT_NE(fresh.substr(0, 300).find("tools/gen_"), std::string::npos)
+        << relative << " does not say which script made it";
+    ++compared;
+  }
+  EXPECT_GE(compared, 5u + 1u + 2u * 28u);  // style files, design note, size-modifier classes
 }
