@@ -73,15 +73,11 @@ TEST_F(CairoCanvasTest, CanvasIsPlacedAndSizedAndDrawsInEvasCoordinates) {
   // The canvas draws into the image object's own pixels: no copy.
   EXPECT_EQ(evas_object_image_data_get(mImage, EINA_FALSE), cairo_image_surface_get_data(c.getSurface()));
   evas_object_image_data_set(mImage, evas_object_image_data_get(mImage, EINA_FALSE));
-}
-
-TEST_F(CairoCanvasTest, GlRequestFallsBackToSoftware) {
-  LogCapture log;
-  CLyCairoCanvas c(mImage, 64, 64, true);
-  EXPECT_TRUE(c.isValid());
-  EXPECT_FALSE(c.isGl());
-  c.fillRect(kBlue, CLyFloatRectangle(0, 0, 64, 64));
-  EXPECT_EQ(0xFF0000FFu, px(c, 32, 32));
+  // A GL request without an evas GL device falls back to software.
+  CLyCairoCanvas gl(mImage, 64, 64, true);
+  EXPECT_TRUE(gl.isValid() && !gl.isGl());
+  gl.fillRect(kBlue, CLyFloatRectangle(0, 0, 64, 64));
+  EXPECT_EQ(0xFF0000FFu, px(gl, 32, 32));
 }
 
 TEST_F(CairoCanvasTest, ResizeAndSetGeometryMakeANewSurface) {
@@ -102,16 +98,12 @@ TEST_F(CairoCanvasTest, ResizeAndSetGeometryMakeANewSurface) {
   EXPECT_TRUE(c.isValid());
 }
 
-TEST_F(CairoCanvasTest, RoundRectWithOneZeroRadiusIsAPlainRectangle) {
+TEST_F(CairoCanvasTest, PathsFillsClearsAndStrokes) {
   CLyCairoCanvas c(mImage, 200, 200, false);
   c.clear();
   c.fillRoundRect(kRed, CLyFloatRectangle(10, 10, 100, 100), 0, 30);
   EXPECT_EQ(0xFFFF0000u, px(c, 10, 10));  // the corner pixel is filled
   EXPECT_EQ(0xFFFF0000u, px(c, 109, 109));
-}
-
-TEST_F(CairoCanvasTest, RoundRectRadiiAreClampedToHalfTheRectangle) {
-  CLyCairoCanvas c(mImage, 200, 200, false);
   c.clear();
   // 100 x 40 with radii 50: corners become 50 x 20 ellipse quarters.
   c.fillRoundRect(kRed, CLyFloatRectangle(0, 0, 100, 40), 50, 50);
@@ -123,10 +115,6 @@ TEST_F(CairoCanvasTest, RoundRectRadiiAreClampedToHalfTheRectangle) {
   EXPECT_EQ(0, alpha(px(c, 100, 20)));   // outside the rectangle
   // The radii are an ellipse, not a circle of 20: (8, 8) lies outside the 50 x 20 corner.
   EXPECT_EQ(0, alpha(px(c, 8, 3)));
-}
-
-TEST_F(CairoCanvasTest, FramesFillOnlyTheBand) {
-  CLyCairoCanvas c(mImage, 100, 100, false);
   c.clear();
   c.fillFrame(kRed, CLyFloatRectangle(0, 0, 100, 100), CLyFloatRectangle(20, 20, 60, 60));
   EXPECT_EQ(0xFFFF0000u, px(c, 5, 5));
@@ -135,10 +123,6 @@ TEST_F(CairoCanvasTest, FramesFillOnlyTheBand) {
   c.fillRoundFrame(kRed, CLyFloatRectangle(0, 0, 100, 100), CLyFloatRectangle(20, 20, 60, 60), 20, 20);
   EXPECT_EQ(0xFFFF0000u, px(c, 21, 21));  // inside the inner square but outside its rounded corner
   EXPECT_EQ(0u, px(c, 50, 50));
-}
-
-TEST_F(CairoCanvasTest, ClearRectClearsOnlyInside) {
-  CLyCairoCanvas c(mImage, 100, 100, false);
   c.fillRect(kBlue, CLyFloatRectangle(0, 0, 100, 100));
   c.clearRect(CLyFloatRectangle(10, 10, 20, 20));
   EXPECT_EQ(0u, px(c, 15, 15));
@@ -147,10 +131,6 @@ TEST_F(CairoCanvasTest, ClearRectClearsOnlyInside) {
   // The clear did not leak its operator: later fills paint normally.
   c.fillRect(kRed, CLyFloatRectangle(10, 10, 5, 5));
   EXPECT_EQ(0xFFFF0000u, px(c, 12, 12));
-}
-
-TEST_F(CairoCanvasTest, StrokeRectTracesTheOutline) {
-  CLyCairoCanvas c(mImage, 100, 100, false);
   c.clear();
   c.strokeRect(kRed, 4, CLyFloatRectangle(20, 20, 40, 40));
   EXPECT_EQ(255, alpha(px(c, 20, 40)));
@@ -162,7 +142,7 @@ TEST_F(CairoCanvasTest, StrokeRectTracesTheOutline) {
   EXPECT_LT(alpha(px(c, 20, 20)), 255);  // the corner is cut
 }
 
-TEST_F(CairoCanvasTest, CreateSurfaceOfNullIsAnEmpty32x32Surface) {
+TEST_F(CairoCanvasTest, SurfacesWrapBitmapsAndNullIsAnEmpty32x32Surface) {
   CLyCairoCanvas c(mImage, 10, 10, false);
   LogCapture log;
   cairo_surface_t* s = c.createSurface(nullptr);
@@ -173,18 +153,13 @@ TEST_F(CairoCanvasTest, CreateSurfaceOfNullIsAnEmpty32x32Surface) {
   EXPECT_EQ(0, cairo_image_surface_get_data(s)[0]);
   EXPECT_TRUE(log.contains("Invalid bitmap"));
   cairo_surface_destroy(s);
-}
-
-TEST_F(CairoCanvasTest, CreateSurfaceWrapsTheBitmapWithoutCopying) {
-  CLyCairoCanvas c(mImage, 10, 10, false);
   Bitmap* b = quadrants(8, 6);
-  cairo_surface_t* s = c.createSurface(b);
+  s = c.createSurface(b);
   ASSERT_NE(nullptr, s);
   EXPECT_EQ(b->getPixels(), cairo_image_surface_get_data(s));
   cairo_surface_destroy(s);
   // A bitmap in another pixel format is refused.
   Bitmap* rgb565 = BitmapFactory::createBitmap(4, 4, BITMAP_FORMAT_RGB565);
-  LogCapture log;
   EXPECT_EQ(nullptr, c.createSurface(rgb565));
   delete rgb565;
   delete b;
