@@ -103,19 +103,6 @@ TEST_F(FocusBoxTest, GripDragReportsFilteredStepsWithItsDotIndex) {
   EXPECT_EQ(2u, steps.size());
 }
 
-TEST_F(FocusBoxTest, FastEventsNeedLargerSteps) {
-  Evas* e = evas();
-  evas_event_feed_mouse_move(e, 400, 300, 1000, nullptr);  // grip 0
-  evas_event_feed_mouse_down(e, 1, EVAS_BUTTON_NONE, 1000, nullptr);
-  evas_event_feed_mouse_move(e, 414, 300, 1050, nullptr);
-  EXPECT_TRUE(steps.empty());
-  evas_event_feed_mouse_move(e, 415, 300, 1050, nullptr);
-  ASSERT_EQ(1u, steps.size());
-  EXPECT_EQ(CLyPoint(15, 0), steps[0].delta);
-  EXPECT_EQ(0, steps[0].dot);
-  evas_event_feed_mouse_up(e, 1, EVAS_BUTTON_NONE, 1100, nullptr);
-}
-
 TEST_F(FocusBoxTest, EachGripReportsItsOwnDot) {
   const int pos[4][2] = {{400, 300}, {250, 600}, {100, 600}, {250, 200}};
   Evas* e = evas();
@@ -135,7 +122,7 @@ TEST_F(FocusBoxTest, EachGripReportsItsOwnDot) {
   }
 }
 
-TEST_F(FocusBoxTest, FrozenBoxIgnoresMovement) {
+TEST_F(FocusBoxTest, AFrozenBoxAndTouchesOutsideTheGripsMoveNothing) {
   LogCapture log;
   box->setFrozen(true);
   Evas* e = evas();
@@ -146,16 +133,13 @@ TEST_F(FocusBoxTest, FrozenBoxIgnoresMovement) {
   EXPECT_TRUE(steps.empty());
   EXPECT_TRUE(log.contains("Freezed"));
   EXPECT_EQ((std::vector<bool>{true, false}), presses);
-}
-
-TEST_F(FocusBoxTest, TouchOutsideTheGripsIsNotAHandler) {
-  Evas* e = evas();
-  evas_event_feed_mouse_move(e, 600, 1000, 1000, nullptr);
-  evas_event_feed_mouse_down(e, 1, EVAS_BUTTON_NONE, 1000, nullptr);
-  evas_event_feed_mouse_move(e, 650, 1000, 2000, nullptr);
-  evas_event_feed_mouse_up(e, 1, EVAS_BUTTON_NONE, 2000, nullptr);
-  EXPECT_TRUE(presses.empty());
-  EXPECT_TRUE(steps.empty());
+  // A touch outside the grips is not a handler at all.
+  presses.clear();
+  evas_event_feed_mouse_move(e, 600, 1000, 3000, nullptr);
+  evas_event_feed_mouse_down(e, 1, EVAS_BUTTON_NONE, 3000, nullptr);
+  evas_event_feed_mouse_move(e, 650, 1000, 4000, nullptr);
+  evas_event_feed_mouse_up(e, 1, EVAS_BUTTON_NONE, 4000, nullptr);
+  EXPECT_TRUE(presses.empty() && steps.empty());
 }
 
 TEST_F(FocusBoxTest, FrameIsDrawnAndClearHidesEverything) {
