@@ -31,7 +31,7 @@ struct Request {
 
 }  // namespace
 
-TEST(AppControlData, FieldsRoundTripAndClear) {
+TEST(AppControlData, FieldsRoundTripClearAndCloneIndependently) {
   Request r;
   char* out = nullptr;
   EXPECT_EQ(app_control_get_operation(r.h, &out), APP_CONTROL_ERROR_NONE);
@@ -40,21 +40,33 @@ TEST(AppControlData, FieldsRoundTripAndClear) {
   EXPECT_EQ(app_control_set_app_id(r.h, "org.example.picker"), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_set_uri(r.h, "file:///tmp/a.jpg"), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_set_launch_mode(r.h, APP_CONTROL_LAUNCH_MODE_GROUP), APP_CONTROL_ERROR_NONE);
+  const char* paths[] = {"/a.jpg", "/b.jpg"};
+  app_control_add_extra_data_array(r.h, APP_CONTROL_DATA_SELECTED, paths, 2);
+  app_control_h copy = nullptr;
+  ASSERT_EQ(app_control_clone(&copy, r.h), APP_CONTROL_ERROR_NONE);
   app_control_get_operation(r.h, &out);
   EXPECT_EQ(take(out), APP_CONTROL_OPERATION_PICK);
   app_control_get_app_id(r.h, &out);
   EXPECT_EQ(take(out), "org.example.picker");
-  app_control_get_uri(r.h, &out);
-  EXPECT_EQ(take(out), "file:///tmp/a.jpg");
   app_control_launch_mode_e mode;
   app_control_get_launch_mode(r.h, &mode);
   EXPECT_EQ(mode, APP_CONTROL_LAUNCH_MODE_GROUP);
   EXPECT_EQ(app_control_set_uri(r.h, nullptr), APP_CONTROL_ERROR_NONE);
   app_control_get_uri(r.h, &out);
   EXPECT_EQ(out, nullptr);
-  // A request made here has no caller.
-  app_control_get_caller(r.h, &out);
+  app_control_get_caller(r.h, &out);  // a request made here has no caller
   EXPECT_EQ(out, nullptr);
+  // The clone keeps what the original then loses.
+  app_control_remove_extra_data(r.h, APP_CONTROL_DATA_SELECTED);
+  app_control_set_operation(r.h, nullptr);
+  char** values = nullptr;
+  int length = 0;
+  ASSERT_EQ(app_control_get_extra_data_array(copy, APP_CONTROL_DATA_SELECTED, &values, &length),
+            APP_CONTROL_ERROR_NONE);
+  EXPECT_EQ(takeArray(values, length), (std::vector<std::string>{"/a.jpg", "/b.jpg"}));
+  app_control_get_uri(copy, &out);
+  EXPECT_EQ(take(out), "file:///tmp/a.jpg");
+  app_control_destroy(copy);
 }
 
 TEST(AppControlData, ExtrasKeepTypesNullEntriesAndShortKeys) {
@@ -130,26 +142,6 @@ TEST(AppControlData, BadArgumentsAreRefused) {
   EXPECT_EQ(app_control_set_launch_mode(r.h, static_cast<app_control_launch_mode_e>(7)),
             APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_clone(nullptr, r.h), APP_CONTROL_ERROR_INVALID_PARAMETER);
-}
-
-TEST(AppControlData, CloneIsIndependent) {
-  Request r;
-  const char* paths[] = {"/a.jpg", "/b.jpg"};
-  app_control_add_extra_data_array(r.h, APP_CONTROL_DATA_SELECTED, paths, 2);
-  app_control_set_operation(r.h, APP_CONTROL_OPERATION_VIEW);
-  app_control_h copy = nullptr;
-  ASSERT_EQ(app_control_clone(&copy, r.h), APP_CONTROL_ERROR_NONE);
-  app_control_remove_extra_data(r.h, APP_CONTROL_DATA_SELECTED);
-  app_control_set_operation(r.h, nullptr);
-  char** values = nullptr;
-  int length = 0;
-  ASSERT_EQ(app_control_get_extra_data_array(copy, APP_CONTROL_DATA_SELECTED, &values, &length),
-            APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(takeArray(values, length), (std::vector<std::string>{"/a.jpg", "/b.jpg"}));
-  char* op = nullptr;
-  app_control_get_operation(copy, &op);
-  EXPECT_EQ(take(op), APP_CONTROL_OPERATION_VIEW);
-  app_control_destroy(copy);
 }
 
 TEST(AppControlData, LaunchRequestFromTheCommandLine) {

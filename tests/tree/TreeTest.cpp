@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,32 +33,53 @@ struct Rung {
   std::vector<std::string> patterns;  // `folder/`, `folder`, `folder/CLy*Name` or `folder/File`
 };
 
-// The rows of the table under "How the code is laid out", lowest rung first.
+// The backquoted names of a text.
+std::vector<std::string> quoted(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open)) {
+    const size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    out.push_back(text.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return out;
+}
+
+// The rows "| rung | `folder`... | ... |" of the table under "How the code is
+// laid out", lowest rung first. (std::regex trips a false GCC warning under
+// the address sanitizer.)
 std::vector<Rung> ladderOfReadme() {
   const std::string readme = readFile(kRoot / "README.md");
   const size_t section = readme.find("## How the code is laid out");
   std::vector<Rung> rungs;
   if (section == std::string::npos) return rungs;
   std::istringstream lines(readme.substr(section));
-  const std::regex row(R"(^\| (\w+) \| ([^|]*) \|)"), pattern("`([^`]+)`");
   std::string line;
   bool inTable = false;
   while (std::getline(lines, line)) {
-    std::smatch m;
     if (line.rfind("|---", 0) == 0) continue;
-    if (!std::regex_search(line, m, row)) {
+    const size_t first = line.find(" | "),
+                 second = first == std::string::npos ? first : line.find(" | ", first + 3);
+    if (line.rfind("| ", 0) != 0 || second == std::string::npos) {
       if (inTable) break;
       continue;
     }
     inTable = true;
-    if (m[1] == "rung") continue;
-    Rung rung{m[1], {}};
-    const std::string cells = m[2];
-    for (std::sregex_iterator it(cells.begin(), cells.end(), pattern), end; it != end; ++it)
-      rung.patterns.push_back((*it)[1]);
-    rungs.push_back(rung);
+    const std::string name = line.substr(2, first - 2);
+    if (name != "rung") rungs.push_back({name, quoted(line.substr(first + 3, second - first - 3))});
   }
   return rungs;
+}
+
+// The quoted name of an `#include "name"` line, or "".
+std::string includedName(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  const size_t open = line.find('"', i + 7),
+               close = open == std::string::npos ? open : line.find('"', open + 1);
+  return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
 }
 
 // The rung of a file (path relative to the root), by its most specific
@@ -112,7 +132,6 @@ std::vector<std::string> sources() {
 TEST(Ladder, EveryIncludePointsToTheSameOrALowerRung) {
   const std::vector<Rung> rungs = ladderOfReadme();
   ASSERT_GE(rungs.size(), 8u) << "the README's ladder table was not found";
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
   const std::vector<std::string> files = sources();
   ASSERT_GT(files.size(), 100u);
   for (const std::string& file : files) {
@@ -124,11 +143,11 @@ TEST(Ladder, EveryIncludePointsToTheSameOrALowerRung) {
     std::istringstream lines(readFile(kRoot / file));
     std::string line;
     while (std::getline(lines, line)) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include) || !fs::exists(kRoot / m[1].str())) continue;
-      const int target = rungOf(rungs, m[1]);
+      const std::string included = includedName(line);
+      if (included.empty() || !fs::exists(kRoot / included)) continue;
+      const int target = rungOf(rungs, included);
       EXPECT_TRUE(target >= 0 && target <= rung)
-          << file << " (" << rungs[rung].name << ") includes " << m[1] << " ("
+          << file << " (" << rungs[rung].name << ") includes " << included << " ("
           << (target >= 0 ? rungs[target].name : "no rung") << ")";
     }
   }
