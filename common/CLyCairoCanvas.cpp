@@ -10,6 +10,7 @@
 
 #include "codec/Bitmap.h"
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyRegularFile.h"
 #include "platform/core/pixel_box.h"
 
 #if __has_include(<cairo-evas-gl.h>)
@@ -427,6 +428,12 @@ void CLyCairoCanvas::drawIcon(const char* pngPath, const CLyFloatRectangle& rect
   if (!mContext) return;
   if (!pngPath) {
     LYLOG_E("Invalid icon path");
+    return;
+  }
+  // cairo opens the file by name: make sure it cannot block on it.
+  CLyFileError reason = LY_FILE_OK;
+  if (!CLyRegularFile::check(pngPath, &reason)) {
+    LYLOG_E("Failed to load icon %s: %s", pngPath, CLyRegularFile::describe(reason));
     return;
   }
   cairo_surface_t* icon = cairo_image_surface_create_from_png(pngPath);

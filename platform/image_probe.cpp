@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/CLyRegularFile.h"
+
 namespace platform_image {
 
 namespace {
@@ -85,7 +87,7 @@ bool probeWbmp(const unsigned char* h, size_t n, ProbeResult& r) {
 
 bool probe(const char* path, ProbeResult& result) {
   if (!path) return false;
-  FILE* f = fopen(path, "rb");
+  FILE* f = CLyRegularFile::openStream(path);
   if (!f) return false;
   unsigned char h[kHeaderBytes] = {};
   size_t n = fread(h, 1, sizeof(h), f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyRegularFile.h"
 #include "platform/core/app_common.h"
 
 namespace platform_db {
@@ -26,6 +27,12 @@ std::string storePath(const char* envOverride, const char* name) {
 sqlite3* openStore(const std::string& path, const char* schema) {
   if (path.empty()) {
     LYLOG_E("No data folder for the database");
+    return nullptr;
+  }
+  // A FIFO or a device in the database's place would block the first read.
+  CLyFileError reason = LY_FILE_OK;
+  if (!CLyRegularFile::check(path.c_str(), &reason) && reason != LY_FILE_NOT_FOUND) {
+    LYLOG_E("Cannot open %s: %s", path.c_str(), CLyRegularFile::describe(reason));
     return nullptr;
   }
   sqlite3* db = nullptr;

@@ -5,10 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyRegularFile.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ std::string stripSlashes(std::string path) {
 std::string picturesFromUserDirs() {
   const char* config = getenv("XDG_CONFIG_HOME");
   std::string file = (config && *config ? std::string(config) : homeDir() + "/.config") + "/user-dirs.dirs";
-  std::ifstream in(file);
+  std::string content;
+  if (!CLyRegularFile::read(file.c_str(), content, 1u << 20)) return "";
+  std::istringstream in(content);
   std::string line;
   const std::string key = "XDG_PICTURES_DIR=";
   while (std::getline(in, line)) {

@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyRegularFile.h"
 
 namespace {
 
@@ -66,13 +65,9 @@ bool parseColor(const std::string& text, Rgba& out) {
   return true;
 }
 
+// Theme tables are small; anything but a regular file is refused unopened.
 bool readFile(const char* file, std::string& content) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  content = ss.str();
-  return true;
+  return CLyRegularFile::read(file, content, 4u << 20);
 }
 
 using Attributes = std::map<std::string, std::string>;
