@@ -8,10 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "codec/CodecLog.h"
+#include "codec/DecodeBudget.h"
 #include "codec/ImageDecoders.h"
+#include "platform/core/CLyRegularFile.h"
+#include "platform/core/CLyStopRequest.h"
 
 namespace BitmapFactory {
 
@@ -23,19 +28,6 @@ struct FileCloser {
   }
 };
 
-// Opens a regular file for reading (a folder opens too, but cannot be read).
-FILE* openRegular(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return nullptr;
-  struct stat st;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    fclose(file);
-    return nullptr;
-  }
-  // Decoders read a few kilobytes at a time; a larger buffer saves system calls.
-  setvbuf(file, nullptr, _IOFBF, 64 * 1024);
-  return file;
-}
 // Pixel buffers of a few MiB and more ask for transparent huge pages: the
 // first write of a decoded photo then takes one page fault per 2 MiB instead
 // of 512, and on a virtual machine those faults cost more than decoding the
@@ -70,7 +62,52 @@ Bitmap* createUnclearedBitmap(int width, int height, int format) {
   bitmap->adopt(pixels, width, height, format);
   return bitmap;
 }
+
+DecodeStatus fromFileError(CLyFileError error) {
+  switch (error) {
+    case LY_FILE_OK:
+      return DECODE_OK;
+    case LY_FILE_NOT_FOUND:
+      return DECODE_NOT_FOUND;
+    case LY_FILE_NOT_REGULAR:
+      return DECODE_NOT_REGULAR_FILE;
+    case LY_FILE_PERMISSION_DENIED:
+      return DECODE_PERMISSION_DENIED;
+    default:
+      return DECODE_READ_ERROR;
+  }
+}
+
+bool fileIsEmpty(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) != 0 || st.st_size <= 0;
+}
+
+// Stops a wait for the budget when the decoder thread or the process is told to stop.
+std::function<bool()> stopTest(const std::atomic<bool>* cancel) {
+  return [cancel] {
+    return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
+  };
+}
 }  // namespace
+
+bool DecodeJob::stopped() const {
+  return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
+}
+
+bool DecodeJob::fail(DecodeStatus why) {
+  status = stopped() ? DECODE_CANCELLED : why;
+  return false;
+}
+
+FILE* openImageFile(const std::string& path, DecodeStatus& why) {
+  CLyFileError error = LY_FILE_OK;
+  FILE* file = CLyRegularFile::openStream(path.c_str(), &error);
+  why = fromFileError(error);
+  // Decoders read a few kilobytes at a time; a larger buffer saves system calls.
+  if (file) setvbuf(file, nullptr, _IOFBF, 64 * 1024);
+  return file;
+}
 
 bool imageSizeAcceptable(long long width, long long height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
@@ -87,38 +124,100 @@ int sniffImageType(const unsigned char* b, size_t n) {
   return IMAGE_TYPE_UNKNOWN;
 }
 
-bool readImageHeader(const std::string& path, ImageHeader& header) {
-  FileCloser f{openRegular(path)};
-  if (!f.file) return false;
+DecodeStatus readImageHeader(FILE* file, ImageHeader& header) {
   unsigned char head[8];
-  const size_t n = fread(head, 1, sizeof head, f.file);
+  rewind(file);
+  const size_t n = fread(head, 1, sizeof head, file);
+  if (n == 0 && ferror(file)) return DECODE_READ_ERROR;
   header = ImageHeader();
   header.type = sniffImageType(head, n);
-  rewind(f.file);
+  rewind(file);
   long long w = 0, h = 0;
-  bool ok = true;
+  DecodeStatus status = DECODE_OK;
   switch (header.type) {
     case IMAGE_TYPE_JPEG:
-      ok = readJpegSize(f.file, w, h);
+      status = readJpegSize(file, w, h);
       break;
     case IMAGE_TYPE_BMP:
-      ok = readBmpSize(f.file, w, h);
+      status = readBmpSize(file, w, h);
       break;
     case IMAGE_TYPE_PNG:
-      ok = readPngSize(f.file, w, h);
+      status = readPngSize(file, w, h);
       break;
     case IMAGE_TYPE_GIF:
-      ok = readGifSize(f.file, w, h);
+      status = readGifSize(file, w, h);
       break;
     case IMAGE_TYPE_WBMP:
-      ok = readWbmpSize(f.file, w, h);
+      status = readWbmpSize(file, w, h);
       break;
     default:
       break;
   }
+  rewind(file);
   header.width = w;
   header.height = h;
-  return ok;
+  return status;
+}
+
+size_t resamplerWorkingBytes(long long inW, long long inH, int outW, int outH) {
+  // Taps of both directions (indexes and weights per source and target
+  // pixel), up to four resized rows and two rows of sums.
+  const size_t taps = static_cast<size_t>(inW + inH) * 2 * 2 + static_cast<size_t>(outW + outH) * 3 * 4 * 2;
+  return taps + static_cast<size_t>(outW) * 4 * (4 * 2 + 2 * 4) + (64u << 10);
+}
+
+size_t rowDecoderWorkingBytes(long long width, long long height, int outW, int outH) {
+  // A file row, a BGRA row and the palette.
+  return static_cast<size_t>(width) * 8 + resamplerWorkingBytes(width, height, outW, outH) + (16u << 10);
+}
+
+DecodeStatus workingBytes(FILE* file, const ImageHeader& header, int outW, int outH, size_t& bytes) {
+  bytes = 0;
+  DecodeStatus status = DECODE_OK;
+  switch (header.type) {
+    case IMAGE_TYPE_JPEG:
+      status = jpegWorkingBytes(file, outW, outH, bytes);
+      break;
+    case IMAGE_TYPE_GIF:
+    case IMAGE_TYPE_GIF2:
+      status = gifWorkingBytes(file, outW, outH, bytes);
+      break;
+    default:
+      bytes = rowDecoderWorkingBytes(header.width, header.height, outW, outH);
+      break;
+  }
+  rewind(file);
+  return status;
+}
+
+const char* decodeStatusText(DecodeStatus status) {
+  switch (status) {
+    case DECODE_OK:
+      return "decoded";
+    case DECODE_NOT_FOUND:
+      return "not found";
+    case DECODE_NOT_REGULAR_FILE:
+      return "not a regular file";
+    case DECODE_PERMISSION_DENIED:
+      return "permission denied";
+    case DECODE_READ_ERROR:
+      return "could not be read";
+    case DECODE_UNKNOWN_FORMAT:
+      return "not an image format Pictavo reads";
+    case DECODE_DAMAGED:
+      return "damaged or truncated";
+    case DECODE_TOO_LARGE:
+      return "larger than the pixel cap";
+    case DECODE_TOO_COSTLY:
+      return "too costly to decode";
+    case DECODE_NO_MEMORY:
+      return "needs more memory than decoding may use";
+    case DECODE_BAD_REQUEST:
+      return "asked for at a size the codec does not make";
+    case DECODE_CANCELLED:
+      return "decoding was stopped";
+  }
+  return "not decodable";
 }
 
 Bitmap* createBitmap(int width, int height, int format) {
@@ -143,9 +242,10 @@ Bitmap* createBitmap(int width, int height, int format) {
 }
 
 long getFileSize(const std::string& path) {
-  FileCloser f{openRegular(path)};
+  DecodeStatus why = DECODE_OK;
+  FileCloser f{openImageFile(path, why)};
   if (!f.file) {
-    IVLOG_E("file open fail");
+    IVLOG_E("file open fail (%s)", decodeStatusText(why));
     return 0;
   }
   struct stat st;
@@ -157,19 +257,34 @@ long getFileSize(const std::string& path) {
 }
 
 int parseImage(const std::string& path, DecodeOptions& options) {
-  if (getFileSize(path) < 1) return 0;
+  DecodeStatus why = DECODE_OK;
+  FileCloser f{openImageFile(path, why)};
+  if (!f.file) {
+    IVLOG_E("getFileSize : file open fail (%s)", decodeStatusText(why));
+    options.status = why;
+    return 0;
+  }
+  if (fileIsEmpty(f.file)) {
+    IVLOG_E("getFileSize : file length is zero");
+    options.status = DECODE_DAMAGED;
+    return 0;
+  }
   if (options.handle != 0) {
     IVLOG_E("handle fail");
+    options.status = DECODE_BAD_REQUEST;
     return 0;
   }
   ImageHeader header;
-  if (!readImageHeader(path, header)) {
-    IVLOG_E("CreateDecInfo fail");
+  const DecodeStatus status = readImageHeader(f.file, header);
+  if (status != DECODE_OK) {
+    IVLOG_E("CreateDecInfo fail (%s)", decodeStatusText(status));
+    options.status = status;
     return 0;
   }
   options.outWidth = static_cast<int32_t>(header.width);
   options.outHeight = static_cast<int32_t>(header.height);
   options.imageType = header.type;
+  options.status = header.type == IMAGE_TYPE_UNKNOWN ? DECODE_UNKNOWN_FORMAT : DECODE_OK;
   return 1;
 }
 
@@ -178,92 +293,113 @@ bool isSupportedType(int type) {
          type == IMAGE_TYPE_WBMP || type == IMAGE_TYPE_GIF2;
 }
 
+namespace {
+Bitmap* refuse(DecodeOptions& options, DecodeStatus status) {
+  options.status = status;
+  return nullptr;
+}
+}  // namespace
+
 Bitmap* decodeFile(const std::string& path, DecodeOptions& options, int width, int height, int /*flag*/) {
   if (options.handle != 0) {
     IVLOG_E("getHandle fail");
-    return nullptr;
+    return refuse(options, DECODE_BAD_REQUEST);
   }
+  // One open for the header, the memory estimate and the decode: the file
+  // looked at is the file decoded.
+  DecodeStatus status = DECODE_OK;
+  FileCloser f{openImageFile(path, status)};
   ImageHeader header;
-  if (!readImageHeader(path, header)) {
-    IVLOG_E("CreateDecInfo fail");
-    return nullptr;
+  if (f.file && fileIsEmpty(f.file)) status = DECODE_DAMAGED;
+  if (status == DECODE_OK) status = readImageHeader(f.file, header);
+  if (status != DECODE_OK) {
+    IVLOG_E("CreateDecInfo fail (%s)", decodeStatusText(status));
+    return refuse(options, status);
   }
   options.outWidth = static_cast<int32_t>(header.width);
   options.outHeight = static_cast<int32_t>(header.height);
   options.imageType = header.type;
   if (!isSupportedType(header.type)) {
     IVLOG_E("not support file type");
-    return nullptr;
+    return refuse(options, header.type == IMAGE_TYPE_PNG ? DECODE_BAD_REQUEST : DECODE_UNKNOWN_FORMAT);
   }
   if (header.width <= 0 || header.height <= 0) {
     IVLOG_E("not support image resolution");
-    return nullptr;
+    return refuse(options, DECODE_DAMAGED);
   }
   if (!imageSizeAcceptable(header.width, header.height)) {
     IVLOG_E("not support image resolution (%lld x %lld is too large)", header.width, header.height);
-    return nullptr;
+    return refuse(options, DECODE_TOO_LARGE);
   }
   if (width <= 0 || height <= 0 || width >= kMaxDecodeSide || height >= kMaxDecodeSide) {
     IVLOG_E("not support image resolution");
-    return nullptr;
+    return refuse(options, DECODE_BAD_REQUEST);
   }
+  // What the decode will hold, reserved before anything is allocated.
+  const bool fourBytes = Bitmap::bytesPerPixel(options.colorFormat) == 4;
+  size_t working = 0;
+  status = workingBytes(f.file, header, width, height, working);
+  if (status != DECODE_OK) {
+    IVLOG_E("decoding fail (%s)", decodeStatusText(status));
+    return refuse(options, status);
+  }
+  const size_t pixels = Bitmap::bufferSize(width, height, options.colorFormat) +
+                        (fourBytes ? 0 : static_cast<size_t>(width) * height * 4);
+  DecodeReservation reservation(pixels + working, stopTest(options.cancel));
+  if (reservation.status() != DECODE_OK) {
+    IVLOG_E("decoding fail (%s)", decodeStatusText(reservation.status()));
+    return refuse(options, reservation.status());
+  }
+
   // The JPEG decoder writes every pixel of a 4-byte output (rows a short
   // file lacks are made transparent), so its bitmap needs no clearing first.
-  const bool fillsAll = header.type == IMAGE_TYPE_JPEG && Bitmap::bytesPerPixel(options.colorFormat) == 4;
-  Bitmap* bitmap = fillsAll ? createUnclearedBitmap(width, height, options.colorFormat)
-                            : createBitmap(width, height, options.colorFormat);
-  if (!bitmap) return nullptr;
+  const bool fillsAll = header.type == IMAGE_TYPE_JPEG && fourBytes;
+  std::unique_ptr<Bitmap> bitmap(fillsAll ? createUnclearedBitmap(width, height, options.colorFormat)
+                                          : createBitmap(width, height, options.colorFormat));
+  if (!bitmap) return refuse(options, DECODE_NO_MEMORY);
 
   // The decoders write premultiplied BGRA; other formats are converted after.
-  unsigned char* out = bitmap->getPixels();
-  unsigned char* scratch = nullptr;
-  if (Bitmap::bytesPerPixel(options.colorFormat) != 4) {
-    scratch = static_cast<unsigned char*>(malloc(static_cast<size_t>(width) * height * 4));
+  std::unique_ptr<unsigned char, decltype(&free)> scratch(nullptr, &free);
+  if (!fourBytes) {
+    scratch.reset(static_cast<unsigned char*>(malloc(static_cast<size_t>(width) * height * 4)));
     if (!scratch) {
       IVLOG_E("Failed to create memory");
-      delete bitmap;
-      return nullptr;
+      return refuse(options, DECODE_NO_MEMORY);
     }
-    out = scratch;
   }
-  FileCloser f{openRegular(path)};
+  DecodeJob job;
+  job.file = f.file;
+  job.outW = width;
+  job.outH = height;
+  job.out = scratch ? scratch.get() : bitmap->getPixels();
+  job.memoryLimit = working;
+  job.cancel = options.cancel;
   bool ok = false;
-  bool known = true;
-  if (f.file) {
-    switch (header.type) {
-      case IMAGE_TYPE_JPEG:
-        ok = decodeJpeg(f.file, width, height, out);
-        break;
-      case IMAGE_TYPE_BMP:
-        ok = decodeBmp(f.file, width, height, out);
-        break;
-      case IMAGE_TYPE_GIF:
-      case IMAGE_TYPE_GIF2:
-        ok = decodeGif(f.file, width, height, out);
-        break;
-      case IMAGE_TYPE_WBMP:
-        ok = decodeWbmp(f.file, width, height, out);
-        break;
-      default:
-        known = false;
-        break;
-    }
-  }
-  if (!known) {
-    IVLOG_E("not support image type");
-    free(scratch);
-    delete bitmap;
-    return nullptr;
+  switch (header.type) {
+    case IMAGE_TYPE_JPEG:
+      ok = decodeJpeg(job);
+      break;
+    case IMAGE_TYPE_BMP:
+      ok = decodeBmp(job);
+      break;
+    case IMAGE_TYPE_GIF:
+    case IMAGE_TYPE_GIF2:
+      ok = decodeGif(job);
+      break;
+    case IMAGE_TYPE_WBMP:
+      ok = decodeWbmp(job);
+      break;
+    default:
+      IVLOG_E("not support image type");
+      return refuse(options, DECODE_UNKNOWN_FORMAT);
   }
   if (!ok) {
-    IVLOG_E("decoding fail");
-    free(scratch);
-    delete bitmap;
-    return nullptr;
+    IVLOG_E("decoding fail (%s)", decodeStatusText(job.status));
+    return refuse(options, job.status);
   }
-  convertFromBgra(out, width, height, options.colorFormat, bitmap->getPixels());
-  free(scratch);
-  return bitmap;
+  convertFromBgra(job.out, width, height, options.colorFormat, bitmap->getPixels());
+  options.status = DECODE_OK;
+  return bitmap.release();
 }
 
 void mirror(Bitmap& bitmap) {

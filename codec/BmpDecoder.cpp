@@ -209,10 +209,19 @@ class RowWriter {
   bool mWarned = false;
 };
 
-bool decodeRle(FILE* file, const BmpInfo& info, RowWriter& writer, std::vector<uint8_t>& row) {
+// Run-length data, row by row. The column is kept within 0..w (a delta
+// escape can ask to move far past the row, and nothing may be written
+// there), and a stream of commands far longer than the picture needs is
+// refused: no encoder writes more than about one command per pixel, nor
+// more than a few that neither paint nor move.
+bool decodeRle(DecodeJob& job, const BmpInfo& info, RowWriter& writer, std::vector<uint8_t>& row) {
+  FILE* file = job.file;
   const int w = static_cast<int>(info.width), h = static_cast<int>(info.height);
   const bool four = info.compression == kRle4;
-  int x = 0, y = 0;
+  const long long maxCommands = info.width * info.height + 2 * info.height + 64;
+  constexpr long long kMaxIdle = 4096;
+  long long commands = 0, idle = 0;
+  int x = 0, y = 0, lastX = -1, lastY = -1;
   std::fill(row.begin(), row.end(), 0);
   auto nextRow = [&]() {
     writer.push(row.data());
@@ -221,10 +230,21 @@ bool decodeRle(FILE* file, const BmpInfo& info, RowWriter& writer, std::vector<u
     ++y;
   };
   auto put = [&](int index) {
-    if (x < w) writer.paletteColour(index, &row[static_cast<size_t>(x) * 4]);
+    writer.paletteColour(index, &row[static_cast<size_t>(x) * 4]);
     ++x;
   };
   while (y < h) {
+    if (++commands > maxCommands) {
+      IVLOG_E("%lld run-length commands for %d x %d pixels", commands, w, h);
+      return job.fail(DECODE_TOO_COSTLY);
+    }
+    if ((commands & 0xffff) == 0 && job.stopped()) return job.fail(DECODE_CANCELLED);
+    if (x == lastX && y == lastY && ++idle > kMaxIdle) {
+      IVLOG_E("%lld run-length commands that neither paint nor move", idle);
+      return job.fail(DECODE_TOO_COSTLY);
+    }
+    lastX = x;
+    lastY = y;
     const int count = getc(file);
     const int value = getc(file);
     if (count == EOF || value == EOF) break;  // a short file: the rest stays transparent
@@ -234,12 +254,13 @@ bool decodeRle(FILE* file, const BmpInfo& info, RowWriter& writer, std::vector<u
     }
     if (value == 0) {
       nextRow();
+      if (job.stopped()) return job.fail(DECODE_CANCELLED);
     } else if (value == 1) {
       break;
     } else if (value == 2) {
       const int dx = getc(file), dy = getc(file);
       if (dx == EOF || dy == EOF) break;
-      x += dx;
+      x = std::min(w, x + dx);  // x <= w and dx <= 255: no overflow
       for (int i = 0; i < dy && y < h; ++i) {
         const int keepX = x;
         nextRow();
@@ -260,27 +281,28 @@ bool decodeRle(FILE* file, const BmpInfo& info, RowWriter& writer, std::vector<u
 
 }  // namespace
 
-bool readBmpSize(FILE* file, long long& width, long long& height) {
+DecodeStatus readBmpSize(FILE* file, long long& width, long long& height) {
   BmpInfo info;
-  if (!readInfo(file, info, false)) return false;
+  if (!readInfo(file, info, false)) return DECODE_DAMAGED;
   width = info.width;
   height = info.height;
-  return true;
+  return DECODE_OK;
 }
 
-bool decodeBmp(FILE* file, int outW, int outH, uint8_t* out) {
+bool decodeBmp(DecodeJob& job) {
+  FILE* file = job.file;
   BmpInfo info;
   try {
-    if (!readInfo(file, info, true)) return false;
+    if (!readInfo(file, info, true)) return job.fail(DECODE_DAMAGED);
   } catch (const std::bad_alloc&) {
-    return false;
+    return job.fail(DECODE_NO_MEMORY);
   }
-  if (!imageSizeAcceptable(info.width, info.height)) return false;
+  if (!imageSizeAcceptable(info.width, info.height)) return job.fail(DECODE_TOO_LARGE);
   const int w = static_cast<int>(info.width), h = static_cast<int>(info.height);
-  if (fseek(file, static_cast<long>(info.dataOffset), SEEK_SET) != 0) return false;
+  if (fseek(file, static_cast<long>(info.dataOffset), SEEK_SET) != 0) return job.fail(DECODE_DAMAGED);
   // Rows arrive bottom-up unless the height was negative.
-  Resampler resampler(w, h, outW, outH, out, !info.topDown);
-  if (!resampler.ok()) return false;
+  Resampler resampler(w, h, job.outW, job.outH, job.out, !info.topDown);
+  if (!resampler.ok()) return job.fail(DECODE_NO_MEMORY);
   RowWriter writer(info, resampler);
   std::vector<uint8_t> row, raw;
   const size_t stride = ((static_cast<size_t>(w) * info.bpp + 31) / 32) * 4;
@@ -288,15 +310,16 @@ bool decodeBmp(FILE* file, int outW, int outH, uint8_t* out) {
     row.assign(static_cast<size_t>(w) * 4, 0);
     if (info.compression != kRle8 && info.compression != kRle4) raw.resize(stride);
   } catch (const std::bad_alloc&) {
-    return false;
+    return job.fail(DECODE_NO_MEMORY);
   }
   if (info.compression == kRle8 || info.compression == kRle4) {
-    decodeRle(file, info, writer, row);
+    if (!decodeRle(job, info, writer, row)) return false;
   } else {
     for (int y = 0; y < h; ++y) {
+      if (job.stopped()) return job.fail(DECODE_CANCELLED);
       if (fread(raw.data(), 1, stride, file) != stride) {
         IVLOG_E("file ends at row %d of %d", y, h);
-        return false;
+        return job.fail(DECODE_DAMAGED);
       }
       writer.convert(raw.data(), row.data());
       writer.push(row.data());

@@ -1,12 +1,15 @@
 #pragma once
 // The options record handed to every decode call of BitmapFactory. The
-// application sets colorFormat; parseImage fills outWidth, outHeight and
-// imageType; initPNGFile keeps the open PNG decoder here until decodePNG.
+// application sets colorFormat (and may set a stop flag); parseImage fills
+// outWidth, outHeight and imageType; initPNGFile keeps the open PNG decoder
+// here until decodePNG; every call leaves the reason of a failure in status.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "codec/Bitmap.h"
+#include "codec/DecodeStatus.h"
 
 // Image type codes, found from the first bytes of a file.
 enum ImageType : int {
@@ -40,4 +43,9 @@ struct DecodeOptions {
   int32_t pngPasses = 0;
   int32_t imageType = IMAGE_TYPE_UNKNOWN;
   std::shared_ptr<BitmapFactory::PngReader> png;
+  // Set by every call: why it failed (DECODE_OK when it did not).
+  DecodeStatus status = DECODE_OK;
+  // A decoder thread's own stop flag, looked at between rows (and while
+  // waiting for the memory budget) besides the process-wide stop request.
+  const std::atomic<bool>* cancel = nullptr;
 };

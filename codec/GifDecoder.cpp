@@ -88,85 +88,150 @@ bool findFirstImage(GifFileType* gif, int& transparent) {
   }
 }
 
-}  // namespace
-
-bool readGifSize(FILE* file, long long& width, long long& height) {
-  GifCloser closer{openGif(file)};
-  if (!closer.gif) return false;
-  width = closer.gif->SWidth;
-  height = closer.gif->SHeight;
-  return true;
+// Whether an interlaced image is read from its last pass alone: the odd rows
+// of the image, which arrive in order, are plenty when the target has at
+// most half the screen's rows, and nothing of the image's size is held.
+bool oddRowsOnly(const GifFileType* gif, int outH) {
+  return gif->Image.Interlace && gif->Image.Height >= 2 && static_cast<long long>(outH) * 2 <= gif->SHeight;
 }
 
-bool decodeGif(FILE* file, int outW, int outH, uint8_t* out) {
+struct Visible {
+  int x0, x1, y0, y1;  // the part of the image that lies on the screen
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+};
+
+Visible visibleArea(const GifFileType* gif) {
+  const GifImageDesc& d = gif->Image;
+  // Sides and offsets are 16-bit: no sum below overflows.
+  return {std::min(d.Left, gif->SWidth), std::min(d.Left + d.Width, gif->SWidth),
+          std::min(d.Top, gif->SHeight), std::min(d.Top + d.Height, gif->SHeight)};
+}
+
+// Opens the file and moves to its first image; the reason on failure.
+DecodeStatus openFirstImage(FILE* file, GifCloser& closer, int& transparent) {
+  closer.gif = openGif(file);
+  if (!closer.gif) return DECODE_DAMAGED;
+  if (!imageSizeAcceptable(closer.gif->SWidth, closer.gif->SHeight)) return DECODE_TOO_LARGE;
+  if (!findFirstImage(closer.gif, transparent)) return DECODE_DAMAGED;
+  const GifImageDesc& desc = closer.gif->Image;
+  if (desc.Width <= 0 || desc.Height <= 0 ||
+      static_cast<long long>(desc.Width) * desc.Height > kMaxImagePixels) {
+    IVLOG_E("image of %d x %d refused", desc.Width, desc.Height);
+    return DECODE_TOO_LARGE;
+  }
+  return DECODE_OK;
+}
+
+}  // namespace
+
+DecodeStatus readGifSize(FILE* file, long long& width, long long& height) {
   GifCloser closer{openGif(file)};
-  GifFileType* gif = closer.gif;
-  if (!gif) return false;
-  const int screenW = gif->SWidth, screenH = gif->SHeight;
-  if (!imageSizeAcceptable(screenW, screenH)) return false;
+  if (!closer.gif) return DECODE_DAMAGED;
+  width = closer.gif->SWidth;
+  height = closer.gif->SHeight;
+  return DECODE_OK;
+}
+
+DecodeStatus gifWorkingBytes(FILE* file, int outW, int outH, size_t& bytes) {
+  GifCloser closer{nullptr};
   int transparent = NO_TRANSPARENT_COLOR;
-  if (!findFirstImage(gif, transparent)) return false;
+  const DecodeStatus status = openFirstImage(file, closer, transparent);
+  if (status != DECODE_OK) return status;
+  const GifFileType* gif = closer.gif;
+  const Visible v = visibleArea(gif);
+  // giflib's own state, a line of the image, a row of the screen, and the
+  // gathered image of an interlaced file read whole.
+  bytes = (64u << 10) + static_cast<size_t>(gif->Image.Width) + static_cast<size_t>(gif->SWidth) * 4 +
+          resamplerWorkingBytes(gif->SWidth, gif->SHeight, outW, outH);
+  if (gif->Image.Interlace && !oddRowsOnly(gif, outH) && v.width() > 0)
+    bytes += static_cast<size_t>(v.width()) * v.height();
+  return DECODE_OK;
+}
+
+bool decodeGif(DecodeJob& job) {
+  GifCloser closer{nullptr};
+  int transparent = NO_TRANSPARENT_COLOR;
+  const DecodeStatus opened = openFirstImage(job.file, closer, transparent);
+  if (opened != DECODE_OK) return job.fail(opened);
+  GifFileType* gif = closer.gif;
+  const int screenW = gif->SWidth, screenH = gif->SHeight;
   const GifImageDesc& desc = gif->Image;
   const int fw = desc.Width, fh = desc.Height, left = desc.Left, top = desc.Top;
-  if (fw <= 0 || fh <= 0 || static_cast<long long>(fw) * fh > kMaxImagePixels) {
-    IVLOG_E("image of %d x %d refused", fw, fh);
-    return false;
-  }
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  // The part of the image that lies on the screen.
-  const int visX0 = std::min(left, screenW), visX1 = std::min(left + fw, screenW);
-  const int visY0 = std::min(top, screenH), visY1 = std::min(top + fh, screenH);
-  const int visW = visX1 - visX0;
+  const Visible vis = visibleArea(gif);
+  const int visW = vis.width();
+  // Half mode: only the screen rows of the image's odd-row parity are fed.
+  const bool half = oddRowsOnly(gif, job.outH);
+  const int parity = (top + 1) & 1;
+  const int rowsFed = half ? (screenH - parity + 1) / 2 : screenH;
 
-  Resampler resampler(screenW, screenH, outW, outH, out);
+  Resampler resampler(screenW, rowsFed, job.outW, job.outH, job.out);
   std::vector<GifByteType> line;
   std::vector<uint8_t> row;
   std::vector<GifByteType> gathered;
   try {
     line.resize(fw);
     row.assign(static_cast<size_t>(screenW) * 4, 0);
-    if (desc.Interlace && visW > 0) gathered.assign(static_cast<size_t>(visW) * (visY1 - visY0), 0);
+    if (desc.Interlace && !half && visW > 0) gathered.assign(static_cast<size_t>(visW) * vis.height(), 0);
   } catch (const std::bad_alloc&) {
     IVLOG_E("no memory for %d x %d", fw, fh);
-    return false;
+    return job.fail(DECODE_NO_MEMORY);
   }
-  if (!resampler.ok()) return false;
+  if (!resampler.ok()) return job.fail(DECODE_NO_MEMORY);
 
   auto pushScreenRow = [&](const GifByteType* indexes) {
     std::fill(row.begin(), row.end(), 0);
     if (indexes && visW > 0)
-      paletteRow(indexes, visW, map, transparent, row.data() + static_cast<size_t>(visX0) * 4);
+      paletteRow(indexes, visW, map, transparent, row.data() + static_cast<size_t>(vis.x0) * 4);
     resampler.pushRow(row.data());
   };
-
-  if (!desc.Interlace) {
-    for (int y = 0; y < visY0; ++y) pushScreenRow(nullptr);
-    for (int y = visY0; y < visY1; ++y) {
-      if (DGifGetLine(gif, line.data(), fw) == GIF_ERROR) {
-        IVLOG_E("giflib: %s", GifErrorString(gif->Error));
-        return false;
-      }
-      pushScreenRow(visW > 0 ? line.data() + (visX0 - left) : nullptr);
+  auto readLine = [&]() {
+    if (job.stopped()) return job.fail(DECODE_CANCELLED);
+    if (DGifGetLine(gif, line.data(), fw) == GIF_ERROR) {
+      IVLOG_E("giflib: %s", GifErrorString(gif->Error));
+      return job.fail(DECODE_DAMAGED);
     }
-  } else {
-    static const int kStart[4] = {0, 4, 2, 1};
-    static const int kStep[4] = {8, 8, 4, 2};
+    return true;
+  };
+  // The visible part of the line just read (for a screen row y).
+  auto visiblePart = [&](int y) -> const GifByteType* {
+    return (visW > 0 && y >= vis.y0 && y < vis.y1) ? line.data() + (vis.x0 - left) : nullptr;
+  };
+
+  static const int kStart[4] = {0, 4, 2, 1};
+  static const int kStep[4] = {8, 8, 4, 2};
+  if (!desc.Interlace) {
+    for (int y = 0; y < vis.y0; ++y) pushScreenRow(nullptr);
+    for (int fy = 0; fy < fh; ++fy) {
+      if (top + fy >= vis.y1) break;  // the rest of the image is below the screen
+      if (!readLine()) return false;
+      pushScreenRow(visiblePart(top + fy));
+    }
+  } else if (half) {
+    for (int y = parity; y < vis.y0; y += 2) pushScreenRow(nullptr);
     for (int pass = 0; pass < 4; ++pass) {
       for (int fy = kStart[pass]; fy < fh; fy += kStep[pass]) {
-        if (DGifGetLine(gif, line.data(), fw) == GIF_ERROR) {
-          IVLOG_E("giflib: %s", GifErrorString(gif->Error));
-          return false;
-        }
+        if (pass == 3 && top + fy >= vis.y1) break;
+        if (!readLine()) return false;
+        if (pass == 3) pushScreenRow(visiblePart(top + fy));
+      }
+    }
+  } else {
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int fy = kStart[pass]; fy < fh; fy += kStep[pass]) {
+        if (!readLine()) return false;
         const int y = top + fy;
-        if (y < visY0 || y >= visY1 || visW <= 0) continue;
-        memcpy(&gathered[static_cast<size_t>(y - visY0) * visW], line.data() + (visX0 - left),
+        if (y < vis.y0 || y >= vis.y1 || visW <= 0) continue;
+        memcpy(&gathered[static_cast<size_t>(y - vis.y0) * visW], line.data() + (vis.x0 - left),
                static_cast<size_t>(visW));
       }
     }
-    for (int y = 0; y < visY0; ++y) pushScreenRow(nullptr);
-    for (int y = visY0; y < visY1; ++y)
-      pushScreenRow(visW > 0 ? &gathered[static_cast<size_t>(y - visY0) * visW] : nullptr);
+    for (int y = 0; y < vis.y0; ++y) pushScreenRow(nullptr);
+    for (int y = vis.y0; y < vis.y1; ++y)
+      pushScreenRow(visW > 0 ? &gathered[static_cast<size_t>(y - vis.y0) * visW] : nullptr);
   }
+  // Screen rows below the image stay transparent.
   resampler.finish();
   return true;
 }

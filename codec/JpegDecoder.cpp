@@ -2,7 +2,10 @@
 // decoding; the smallest scale still at least the target size is chosen, and
 // the Resampler brings it to the exact size. A 12 MP photo for a phone
 // screen is thus decoded at a quarter of its size, and the full-size image
-// never exists in memory.
+// never exists in memory. A progressive file keeps its coefficients compact
+// (JpegMemory); one that would still need more than half the decode budget
+// is decoded at a smaller scale. Files whose scans would pass over the image
+// far more often than any encoder's do are refused as they are read.
 
 #include <sys/stat.h>
 
@@ -17,19 +20,20 @@
 #include <jerror.h>
 
 #include "codec/CodecLog.h"
+#include "codec/DecodeBudget.h"
 #include "codec/ImageDecoders.h"
+#include "codec/JpegMemory.h"
 #include "codec/Resampler.h"
 
 namespace BitmapFactory {
 namespace {
 
-// A corrupt progressive file may carry thousands of tiny scans, each making
-// the decoder pass over the whole coefficient buffer; no real encoder writes
-// more than a few dozen.
-constexpr int kMaxScans = 500;
-// Working memory libjpeg may take (the coefficient buffer of a progressive
-// image is the large part: about 72 MB for 24 MP at 4:2:0).
-constexpr long kMaxDecoderMemory = 400L * 1024 * 1024;
+// No real encoder writes more than a few dozen scans (libjpeg's progressive
+// script has 10, mozjpeg's searched ones about 20).
+constexpr int kMaxScans = 100;
+// Scans may pass over each block of the image this many times in all
+// (libjpeg's progressive script: about 5).
+constexpr long long kMaxBlockVisits = 16;
 // The file is read in chunks of this size: libjpeg-turbo's fast Huffman
 // decoder runs only while a few kilobytes of data lie ahead in its buffer,
 // which the 4 KiB of libjpeg's own stdio source allow for a quarter of the
@@ -38,32 +42,35 @@ constexpr long kMaxDecoderMemory = 400L * 1024 * 1024;
 // once. Read, not mapped: a file cut short by another program while it is
 // decoded must give an error, not SIGBUS.
 constexpr size_t kChunkBytes = 256 * 1024;
+// libjpeg's tables and small objects.
+constexpr size_t kLibjpegBase = 512u << 10;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  DecodeStatus status = DECODE_DAMAGED;  // set before a jump of our own
 };
+
+[[noreturn]] void leave(j_common_ptr cinfo, DecodeStatus status) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  err->status = status;
+  longjmp(err->jump, 1);
+}
 
 void errorExit(j_common_ptr cinfo) {
   char message[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, message);
   IVLOG_E("libjpeg: %s", message);
-  longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  const int code = cinfo->err->msg_code;
+  leave(cinfo, code == JERR_IMAGE_TOO_BIG   ? DECODE_TOO_LARGE
+               : code == JERR_OUT_OF_MEMORY ? DECODE_NO_MEMORY
+                                            : DECODE_DAMAGED);
 }
 
 void outputMessage(j_common_ptr cinfo) {
   char message[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, message);
   IVLOG_D("libjpeg: %s", message);
-}
-
-void progress(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (dinfo->input_scan_number > kMaxScans) {
-    IVLOG_E("more than %d scans", kMaxScans);
-    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-  }
 }
 
 // libjpeg's stdio source with a larger buffer.
@@ -110,10 +117,21 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
 
 // Everything that must be released after a longjmp lives here, on the heap,
 // so that no C++ object with a destructor is skipped over.
+struct JpegJob;
+struct Progress {
+  jpeg_progress_mgr pub;
+  JpegJob* job;
+};
+
 struct JpegJob {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  jpeg_progress_mgr progress;
+  Progress progress{{}, this};
+  JpegMemory memory;
+  const DecodeJob* decode = nullptr;  // stop flags; null for a header read
+  long long totalBlocks = 0;
+  long long blockVisits = 0;
+  int lastScan = 0;
   bool created = false;
   Resampler* resampler = nullptr;
   uint8_t* rows = nullptr;
@@ -128,15 +146,40 @@ struct JpegJob {
   }
 };
 
-void setUp(JpegJob& job, FILE* file) {
+// Called by libjpeg between rows of coefficients: hears a stop request, and
+// counts what the scans read so far cost.
+void progress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+  JpegJob* job = reinterpret_cast<Progress*>(cinfo->progress)->job;
+  if (!job->decode) return;  // a header read
+  if (job->decode->stopped()) leave(cinfo, DECODE_CANCELLED);
+  if (dinfo->input_scan_number == job->lastScan) return;
+  job->lastScan = dinfo->input_scan_number;
+  if (job->lastScan > kMaxScans) {
+    IVLOG_E("more than %d scans", kMaxScans);
+    leave(cinfo, DECODE_TOO_COSTLY);
+  }
+  for (int i = 0; i < dinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* comp = dinfo->cur_comp_info[i];
+    if (comp) job->blockVisits += static_cast<long long>(comp->width_in_blocks) * comp->height_in_blocks;
+  }
+  if (job->blockVisits > kMaxBlockVisits * job->totalBlocks) {
+    IVLOG_E("scan %d passes over the image's blocks %lld times", job->lastScan,
+            job->blockVisits / job->totalBlocks);
+    leave(cinfo, DECODE_TOO_COSTLY);
+  }
+}
+
+void setUp(JpegJob& job, FILE* file, size_t memoryLimit) {
   job.cinfo.err = jpeg_std_error(&job.err.pub);
   job.err.pub.error_exit = errorExit;
   job.err.pub.output_message = outputMessage;
   jpeg_create_decompress(&job.cinfo);
   job.created = true;
-  job.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
-  job.progress.progress_monitor = progress;
-  job.cinfo.progress = &job.progress;
+  job.memory.install(&job.cinfo, memoryLimit);
+  job.progress.pub.progress_monitor = progress;
+  job.cinfo.progress = &job.progress.pub;
   ChunkSource& src = job.source;
   if (!src.buffer) {
     jpeg_stdio_src(&job.cinfo, file);
@@ -151,6 +194,43 @@ void setUp(JpegJob& job, FILE* file) {
   src.pub.bytes_in_buffer = 0;
   src.pub.next_input_byte = nullptr;
   job.cinfo.src = &src.pub;
+}
+
+// After the header: the DCT scale (the smallest whose output covers the
+// target, then smaller while a multi-scan file's coefficients would take
+// more than half the budget), and the working memory the decode will take.
+size_t chooseScale(j_decompress_ptr cinfo, int outW, int outH) {
+  cinfo->scale_denom = 8;
+  for (unsigned m = 1; m <= 8; ++m) {
+    cinfo->scale_num = m;
+    jpeg_calc_output_dimensions(cinfo);
+    if (cinfo->output_width >= static_cast<unsigned>(outW) &&
+        cinfo->output_height >= static_cast<unsigned>(outH))
+      break;
+  }
+  const size_t storeLimit = DecodeBudget::instance().capacity() / 2;
+  while (cinfo->scale_num > 1 && JpegMemory::coefficientBytes(cinfo) > storeLimit) {
+    cinfo->scale_num--;
+    jpeg_calc_output_dimensions(cinfo);
+  }
+  // libjpeg's row buffers, counted at the full width of every component;
+  // our rows (a batch of up to 16 and a CMYK conversion) and the resampler.
+  size_t rows = 0;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    rows += static_cast<size_t>(comp.width_in_blocks) * DCTSIZE * comp.v_samp_factor * DCTSIZE * 6;
+  }
+  const size_t w = cinfo->output_width, h = cinfo->output_height;
+  return kLibjpegBase + kChunkBytes + rows + JpegMemory::coefficientBytes(cinfo) + w * 4 * 17 +
+         resamplerWorkingBytes(static_cast<long long>(w), static_cast<long long>(h), outW, outH);
+}
+
+long long blockCount(j_decompress_ptr cinfo) {
+  long long blocks = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    blocks +=
+        static_cast<long long>(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+  return blocks > 0 ? blocks : 1;
 }
 
 // Adobe CMYK/YCCK files store inverted inks; K scales the other three.
@@ -172,24 +252,48 @@ void cmykToBgra(const uint8_t* src, uint8_t* dst, int width, bool inverted) {
 
 }  // namespace
 
-bool readJpegSize(FILE* file, long long& width, long long& height) {
+DecodeStatus readJpegSize(FILE* file, long long& width, long long& height) {
   JpegJob* job = new (std::nothrow) JpegJob();
-  if (!job) return false;
-  volatile bool ok = false;
+  if (!job) return DECODE_NO_MEMORY;
+  volatile DecodeStatus status = DECODE_OK;
   if (setjmp(job->err.jump) == 0) {
-    setUp(*job, file);
+    setUp(*job, file, 0);
     jpeg_read_header(&job->cinfo, TRUE);
     width = job->cinfo.image_width;
     height = job->cinfo.image_height;
-    ok = true;
+  } else {
+    status = job->err.status;
   }
   delete job;
-  return ok;
+  return status;
 }
 
-bool decodeJpeg(FILE* file, int outW, int outH, uint8_t* out) {
+DecodeStatus jpegWorkingBytes(FILE* file, int outW, int outH, size_t& bytes) {
   JpegJob* job = new (std::nothrow) JpegJob();
-  if (!job) return false;
+  if (!job) return DECODE_NO_MEMORY;
+  volatile DecodeStatus status = DECODE_OK;
+  if (setjmp(job->err.jump) == 0) {
+    setUp(*job, file, 0);
+    jpeg_read_header(&job->cinfo, TRUE);
+    if (!imageSizeAcceptable(job->cinfo.image_width, job->cinfo.image_height)) {
+      status = DECODE_TOO_LARGE;
+    } else {
+      bytes = chooseScale(&job->cinfo, outW, outH);
+    }
+  } else {
+    status = job->err.status;
+  }
+  delete job;
+  return status;
+}
+
+bool decodeJpeg(DecodeJob& dj) {
+  FILE* file = dj.file;
+  const int outW = dj.outW, outH = dj.outH;
+  uint8_t* out = dj.out;
+  JpegJob* job = new (std::nothrow) JpegJob();
+  if (!job) return dj.fail(DECODE_NO_MEMORY);
+  job->decode = &dj;
   // A small file needs no buffer larger than itself.
   struct stat st {};
   size_t capacity = kChunkBytes;
@@ -200,31 +304,28 @@ bool decodeJpeg(FILE* file, int outW, int outH, uint8_t* out) {
   if (!job->source.buffer) {
     IVLOG_E("no memory to read the file");
     delete job;
-    return false;
+    return dj.fail(DECODE_NO_MEMORY);
   }
   volatile bool ok = false;
   if (setjmp(job->err.jump) == 0) {
-    setUp(*job, file);
+    setUp(*job, file, dj.memoryLimit);
     jpeg_decompress_struct& cinfo = job->cinfo;
     jpeg_read_header(&cinfo, TRUE);
     if (!imageSizeAcceptable(cinfo.image_width, cinfo.image_height)) {
       IVLOG_E("refused %u x %u", cinfo.image_width, cinfo.image_height);
       delete job;
-      return false;
+      return dj.fail(DECODE_TOO_LARGE);
     }
+    job->totalBlocks = blockCount(&cinfo);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // The picture is reduced further after decoding, so the smoother chroma
     // upsampling buys nothing visible; the merged one is cheaper.
     cinfo.do_fancy_upsampling = FALSE;
-    cinfo.scale_denom = 8;
-    for (unsigned m = 1; m <= 8; ++m) {
-      cinfo.scale_num = m;
-      jpeg_calc_output_dimensions(&cinfo);
-      if (cinfo.output_width >= static_cast<unsigned>(outW) &&
-          cinfo.output_height >= static_cast<unsigned>(outH))
-        break;
-    }
+    // Smoothing would read neighbouring blocks' coefficients that a compact
+    // buffer does not keep; a complete file never needs it.
+    cinfo.do_block_smoothing = FALSE;
+    chooseScale(&cinfo, outW, outH);
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width);
     const int h = static_cast<int>(cinfo.output_height);
@@ -236,6 +337,7 @@ bool decodeJpeg(FILE* file, int outW, int outH, uint8_t* out) {
       const int batch =
           cinfo.rec_outbuf_height > 0 && cinfo.rec_outbuf_height < 16 ? cinfo.rec_outbuf_height : 1;
       while (cinfo.output_scanline < cinfo.output_height) {
+        if (dj.stopped()) leave(reinterpret_cast<j_common_ptr>(&cinfo), DECODE_CANCELLED);
         const int y = static_cast<int>(cinfo.output_scanline);
         const int n = batch < h - y ? batch : h - y;
         for (int i = 0; i < n; ++i) pointers[i] = out + static_cast<size_t>(y + i) * w * 4;
@@ -255,11 +357,12 @@ bool decodeJpeg(FILE* file, int outW, int outH, uint8_t* out) {
     if (!job->resampler || !job->resampler->ok() || !job->rows || (cmyk && !job->converted)) {
       IVLOG_E("no memory for a %d x %d decode", w, h);
       delete job;
-      return false;
+      return dj.fail(DECODE_NO_MEMORY);
     }
     JSAMPROW pointers[16];
     for (int i = 0; i < batch && i < 16; ++i) pointers[i] = job->rows + static_cast<size_t>(i) * w * 4;
     while (cinfo.output_scanline < cinfo.output_height) {
+      if (dj.stopped()) leave(reinterpret_cast<j_common_ptr>(&cinfo), DECODE_CANCELLED);
       const int got = static_cast<int>(jpeg_read_scanlines(&cinfo, pointers, batch < 16 ? batch : 16));
       if (got <= 0) break;
       for (int i = 0; i < got; ++i) {
@@ -275,6 +378,8 @@ bool decodeJpeg(FILE* file, int outW, int outH, uint8_t* out) {
     // The rest of the file (trailing markers) is of no interest.
     jpeg_abort_decompress(&cinfo);
     ok = true;
+  } else {
+    dj.fail(job->err.status);
   }
   delete job;
   return ok;

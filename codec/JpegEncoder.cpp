@@ -1,16 +1,20 @@
 // JPEG writing through libjpeg-turbo, straight from a 32-bit B, G, R, X
 // buffer (cairo's ARGB32 on a little-endian machine): libjpeg-turbo reads
 // that layout itself, with its vector colour conversion, so no row is
-// converted to RGB by hand and nothing is copied.
+// converted to RGB by hand and nothing is copied. Every failure names the
+// step and the system's reason; a stop request ends the writing between rows.
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <jpeglib.h>
 
 #include "codec/BitmapFactory.h"
 #include "codec/CodecLog.h"
+#include "platform/core/CLyStopRequest.h"
 
 namespace BitmapFactory {
 namespace {
@@ -21,9 +25,11 @@ struct EncodeError {
 };
 
 void encodeErrorExit(j_common_ptr cinfo) {
+  // A failed write of the output leaves its reason in errno.
+  const int error = errno;
   char message[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, message);
-  IVLOG_E("libjpeg: %s", message);
+  IVLOG_E("libjpeg: %s (%s)", message, error ? strerror(error) : "no system error");
   longjmp(reinterpret_cast<EncodeError*>(cinfo->err)->jump, 1);
 }
 
@@ -48,7 +54,7 @@ bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int strid
   }
   FILE* file = fopen(path.c_str(), "wb");
   if (!file) {
-    IVLOG_E("cannot create %s", path.c_str());
+    IVLOG_E("cannot create %s: %s", path.c_str(), strerror(errno));
     return false;
   }
   EncodeJob* job = new (std::nothrow) EncodeJob();
@@ -57,6 +63,8 @@ bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int strid
     return false;
   }
   volatile bool ok = false;
+  volatile bool stopped = false;
+  errno = 0;
   if (setjmp(job->err.jump) == 0) {
     jpeg_compress_struct& c = job->cinfo;
     c.err = jpeg_std_error(&job->err.pub);
@@ -71,18 +79,32 @@ bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int strid
     jpeg_set_defaults(&c);  // YCbCr, 2 x 2 luma sampling (4:2:0), Huffman tables as given
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
+    while (c.next_scanline < c.image_height && !stopped) {
       JSAMPROW row = const_cast<JSAMPROW>(pixels + static_cast<size_t>(c.next_scanline) * stride);
       jpeg_write_scanlines(&c, &row, 1);
+      stopped = CLyStopRequest::isRequested();
     }
-    jpeg_finish_compress(&c);
-    ok = true;
+    if (!stopped) {
+      jpeg_finish_compress(&c);
+      ok = true;
+    }
   }
   delete job;
-  // A full disk shows here, at the latest.
-  const bool written = fflush(file) == 0 && !ferror(file);
-  if (fclose(file) != 0 || !written) ok = false;
-  if (!ok) IVLOG_E("writing %s failed", path.c_str());
+  // A full disk (or the file size limit) shows here, at the latest.
+  errno = 0;
+  const bool flushed = fflush(file) == 0 && !ferror(file);
+  const int flushError = errno;
+  const bool closed = fclose(file) == 0;
+  const int closeError = errno;
+  if (stopped) {
+    IVLOG_E("writing %s stopped on request", path.c_str());
+  } else if (ok && (!flushed || !closed)) {
+    ok = false;
+    const int error = !flushed ? flushError : closeError;
+    IVLOG_E("writing %s failed: %s", path.c_str(), error ? strerror(error) : "write error");
+  } else if (!ok) {
+    IVLOG_E("writing %s failed", path.c_str());
+  }
   return ok;
 }
 

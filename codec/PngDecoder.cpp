@@ -2,7 +2,9 @@
 // Resampler, so a large PNG never sits in memory at full size. An
 // interlaced PNG cannot be read that way (its rows arrive in seven passes):
 // up to 16 MP it is read whole, beyond that only its last pass, which holds
-// every odd row at full width.
+// every odd row at full width. Ancillary chunks are skipped unread (none
+// changes the pixels as they are decoded here), and libpng's allocations are
+// held to the memory reserved for the decode.
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,13 +16,47 @@
 
 #include "codec/BitmapFactory.h"
 #include "codec/CodecLog.h"
+#include "codec/DecodeBudget.h"
 #include "codec/ImageDecoders.h"
 #include "codec/Resampler.h"
+#include "platform/core/CLyStopRequest.h"
 
 namespace BitmapFactory {
 
 namespace {
 constexpr long long kMaxWholeInterlacedPixels = 16LL * 1000 * 1000;
+// libpng's own working memory besides its rows (zlib's window, tables).
+constexpr size_t kLibpngBase = 256u << 10;
+
+// Counts what libpng allocates through it; past the limit it answers with
+// no memory, and libpng fails the decode.
+struct PngMeter {
+  size_t used = 0;
+  size_t limit = 0;  // 0: no limit (a header read)
+  bool over = false;
+};
+
+png_voidp meteredMalloc(png_structp png, png_alloc_size_t size) {
+  auto* meter = static_cast<PngMeter*>(png_get_mem_ptr(png));
+  if (meter && meter->limit && meter->used + size > meter->limit) {
+    meter->over = true;
+    return nullptr;
+  }
+  // The size sits before the block, so a free knows what it gives back.
+  auto* block = static_cast<size_t*>(malloc(size + sizeof(max_align_t)));
+  if (!block) return nullptr;
+  *block = size;
+  if (meter) meter->used += size;
+  return reinterpret_cast<char*>(block) + sizeof(max_align_t);
+}
+
+void meteredFree(png_structp png, png_voidp ptr) {
+  if (!ptr) return;
+  auto* block = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - sizeof(max_align_t));
+  auto* meter = png ? static_cast<PngMeter*>(png_get_mem_ptr(png)) : nullptr;
+  if (meter) meter->used -= *block;
+  free(block);
+}
 
 void pngError(png_structp png, png_const_charp message) {
   IVLOG_E("libpng: %s", message);
@@ -37,10 +73,13 @@ struct PngReader {
   FILE* file = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
+  PngMeter meter;
   int width = 0;
   int height = 0;
   bool interlaced = false;
   bool hasAlpha = false;
+  const std::atomic<bool>* cancel = nullptr;
+  DecodeStatus status = DECODE_DAMAGED;  // why reading failed, when it does
   // Working buffers, released with the reader (also after a longjmp).
   Resampler* resampler = nullptr;
   uint8_t* row = nullptr;
@@ -57,19 +96,37 @@ struct PngReader {
     free(rowPointers);
     free(converted);
   }
+  bool stopped() const {
+    return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
+  }
+  // Leaves the decode from inside a row loop (the jump lands in readRows).
+  [[noreturn]] void stop() {
+    status = DECODE_CANCELLED;
+    png_longjmp(png, 1);
+  }
 };
 
 namespace {
+// The ancillary chunks libpng knows; none of them matters to the pixels as
+// decoded here (no gamma, background or shift is applied).
+const png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+    "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+
 // Opens the file and reads the header; the reader is left with libpng
 // ready to deliver rows (B, G, R, A, 8 bits) when `transforms` is set.
 bool openPng(PngReader& r, FILE* file, bool transforms) {
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, &r.meter,
+                                   meteredMalloc, meteredFree);
   if (!r.png) return false;
   r.info = png_create_info_struct(r.png);
   if (!r.info) return false;
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_set_user_limits(r.png, 1000000, 1000000);
-  png_set_chunk_malloc_max(r.png, 16 * 1024 * 1024);
+  png_set_chunk_malloc_max(r.png, 1u << 20);
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
   png_init_io(r.png, file);
   png_read_info(r.png, r.info);
   png_uint_32 w = 0, h = 0;
@@ -95,9 +152,13 @@ bool openPng(PngReader& r, FILE* file, bool transforms) {
   return true;
 }
 
-// Reads every row into the resampler. Returns false after a libpng error.
+// Reads every row into the resampler. Returns false after a libpng error
+// or a stop request (r.status says which).
 bool readRows(PngReader& r, int outW, int outH, uint8_t* out) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
+  if (setjmp(png_jmpbuf(r.png))) {
+    if (r.meter.over) r.status = DECODE_NO_MEMORY;
+    return false;
+  }
   const size_t rowBytes = static_cast<size_t>(r.width) * 4;
   const long long pixels = static_cast<long long>(r.width) * r.height;
   if (!r.interlaced) {
@@ -105,6 +166,7 @@ bool readRows(PngReader& r, int outW, int outH, uint8_t* out) {
     r.row = static_cast<uint8_t*>(malloc(rowBytes));
     if (!r.resampler || !r.resampler->ok() || !r.row) return false;
     for (int y = 0; y < r.height; ++y) {
+      if (r.stopped()) r.stop();
       png_read_row(r.png, r.row, nullptr);
       if (r.hasAlpha) premultiplyRow(r.row, r.width);
       r.resampler->pushRow(r.row);
@@ -119,7 +181,13 @@ bool readRows(PngReader& r, int outW, int outH, uint8_t* out) {
     r.resampler = new (std::nothrow) Resampler(r.width, r.height, outW, outH, out);
     if (!r.whole || !r.rowPointers || !r.resampler || !r.resampler->ok()) return false;
     for (int y = 0; y < r.height; ++y) r.rowPointers[y] = r.whole + rowBytes * y;
-    png_read_image(r.png, r.rowPointers);
+    // Pass by pass, so that a stop request is heard between rows.
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+      for (int y = 0; y < r.height; ++y) {
+        if (r.stopped()) r.stop();
+        png_read_row(r.png, r.rowPointers[y], nullptr);
+      }
+    }
     for (int y = 0; y < r.height; ++y) {
       if (r.hasAlpha) premultiplyRow(r.rowPointers[y], r.width);
       r.resampler->pushRow(r.rowPointers[y]);
@@ -141,6 +209,7 @@ bool readRows(PngReader& r, int outW, int outH, uint8_t* out) {
     const int cols = static_cast<int>(PNG_PASS_COLS(r.width, pass));
     if (rows == 0 || cols == 0) continue;
     for (int y = 0; y < rows; ++y) {
+      if (r.stopped()) r.stop();
       png_read_row(r.png, r.row, nullptr);
       if (pass != 6) continue;
       if (r.hasAlpha) premultiplyRow(r.row, r.width);
@@ -151,37 +220,59 @@ bool readRows(PngReader& r, int outW, int outH, uint8_t* out) {
 }
 }  // namespace
 
-bool readPngSize(FILE* file, long long& width, long long& height) {
+size_t pngWorkingBytes(long long width, long long height, bool interlaced, int outW, int outH) {
+  // libpng's current and previous rows at up to 8 bytes a pixel, its
+  // transformed row, our BGRA row, and the whole image of a small interlaced file.
+  size_t bytes = kLibpngBase + static_cast<size_t>(width) * (8 * 2 + 4 * 2) +
+                 resamplerWorkingBytes(width, height, outW, outH);
+  if (interlaced && width * height <= kMaxWholeInterlacedPixels)
+    bytes += static_cast<size_t>(width) * height * 4 + static_cast<size_t>(height) * sizeof(uint8_t*);
+  return bytes;
+}
+
+DecodeStatus readPngSize(FILE* file, long long& width, long long& height) {
   PngReader* r = new (std::nothrow) PngReader();
-  if (!r) return false;
+  if (!r) return DECODE_NO_MEMORY;
   const bool ok = openPng(*r, file, false);
   if (ok) {
     width = r->width;
     height = r->height;
   }
   delete r;
-  return ok;
+  return ok ? DECODE_OK : DECODE_DAMAGED;
 }
 
 int initPNGFile(DecodeOptions& options, const std::string& path) {
   if (options.handle != 0) {
     IVLOG_E("getHandle fail");
+    options.status = DECODE_BAD_REQUEST;
     return 0;
   }
   options.png.reset();
   std::shared_ptr<PngReader> r(new (std::nothrow) PngReader());
-  if (!r) return 0;
-  r->file = fopen(path.c_str(), "rb");
-  if (!r->file) {
-    IVLOG_E("file open fail");
+  if (!r) {
+    options.status = DECODE_NO_MEMORY;
     return 0;
   }
-  if (!openPng(*r, r->file, true)) {
+  DecodeStatus why = DECODE_OK;
+  r->file = openImageFile(path, why);
+  if (!r->file) {
+    IVLOG_E("file open fail (%s)", decodeStatusText(why));
+    options.status = why;
+    return 0;
+  }
+  unsigned char head[8] = {};
+  const size_t n = fread(head, 1, sizeof head, r->file);
+  rewind(r->file);
+  const bool png = sniffImageType(head, n) == IMAGE_TYPE_PNG;
+  if (!png || !openPng(*r, r->file, true)) {
     IVLOG_E("CreateDecInfo fail");
+    options.status = png || n == 0 ? DECODE_DAMAGED : DECODE_UNKNOWN_FORMAT;
     return 0;
   }
   if (!imageSizeAcceptable(r->width, r->height)) {
     IVLOG_E("not support image resolution %d x %d", r->width, r->height);
+    options.status = DECODE_TOO_LARGE;
     return 0;
   }
   options.outWidth = r->width;
@@ -191,6 +282,7 @@ int initPNGFile(DecodeOptions& options, const std::string& path) {
   options.pngHeight = r->height;
   options.pngPasses = r->interlaced ? 7 : 1;
   options.png = r;
+  options.status = DECODE_OK;
   return 1;
 }
 
@@ -198,6 +290,7 @@ int decodePNG(DecodeOptions& options, Bitmap& bitmap, int width, int height) {
   std::shared_ptr<PngReader> r = std::move(options.png);
   options.png.reset();
   options.pngWidth = options.pngHeight = options.pngPasses = 0;
+  options.status = DECODE_BAD_REQUEST;
   if (!r) {
     IVLOG_E("no PNG opened");
     return 0;
@@ -211,21 +304,37 @@ int decodePNG(DecodeOptions& options, Bitmap& bitmap, int width, int height) {
     IVLOG_E("bitmap format %d, asked for %d", bitmap.getFormat(), options.colorFormat);
     return 0;
   }
+  // The caller made the bitmap already; its bytes are counted with the rest.
+  const bool fourBytes = Bitmap::bytesPerPixel(bitmap.getFormat()) == 4;
+  const size_t working = pngWorkingBytes(r->width, r->height, r->interlaced, width, height);
+  const size_t pixels = bitmap.getByteSize() + (fourBytes ? 0 : static_cast<size_t>(width) * height * 4);
+  r->cancel = options.cancel;
+  DecodeReservation reservation(pixels + working, [&r] { return r->stopped(); });
+  if (reservation.status() != DECODE_OK) {
+    IVLOG_E("decoding fail (%s)", decodeStatusText(reservation.status()));
+    options.status = reservation.status();
+    return 0;
+  }
+  r->meter.limit = working;
   uint8_t* out = bitmap.getPixels();
-  if (Bitmap::bytesPerPixel(bitmap.getFormat()) != 4) {
+  if (!fourBytes) {
     r->converted = static_cast<uint8_t*>(malloc(static_cast<size_t>(width) * height * 4));
     if (!r->converted) {
       IVLOG_E("Failed to create memory");
+      options.status = DECODE_NO_MEMORY;
       return 0;
     }
     out = r->converted;
   }
   if (!readRows(*r, width, height, out)) {
-    IVLOG_E("decoding fail");
+    if (r->stopped()) r->status = DECODE_CANCELLED;
+    IVLOG_E("decoding fail (%s)", decodeStatusText(r->status));
+    options.status = r->status;
     return 0;
   }
   r->resampler->finish();
   convertFromBgra(out, width, height, bitmap.getFormat(), bitmap.getPixels());
+  options.status = DECODE_OK;
   return 1;
 }
 

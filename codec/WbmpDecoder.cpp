@@ -2,6 +2,7 @@
 // one bit per pixel, most significant bit first, 1 for white.
 
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "codec/BitmapFactory.h"
@@ -34,23 +35,30 @@ bool readHeader(FILE* file, long long& width, long long& height) {
 
 }  // namespace
 
-bool readWbmpSize(FILE* file, long long& width, long long& height) {
-  return readHeader(file, width, height);
+DecodeStatus readWbmpSize(FILE* file, long long& width, long long& height) {
+  return readHeader(file, width, height) ? DECODE_OK : DECODE_DAMAGED;
 }
 
-bool decodeWbmp(FILE* file, int outW, int outH, uint8_t* out) {
+bool decodeWbmp(DecodeJob& job) {
   long long width = 0, height = 0;
-  if (!readHeader(file, width, height)) return false;
-  if (!imageSizeAcceptable(width, height)) return false;
+  if (!readHeader(job.file, width, height)) return job.fail(DECODE_DAMAGED);
+  if (!imageSizeAcceptable(width, height)) return job.fail(DECODE_TOO_LARGE);
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  Resampler resampler(w, h, outW, outH, out);
-  if (!resampler.ok()) return false;
+  Resampler resampler(w, h, job.outW, job.outH, job.out);
+  if (!resampler.ok()) return job.fail(DECODE_NO_MEMORY);
   const size_t stride = (static_cast<size_t>(w) + 7) / 8;
-  std::vector<uint8_t> raw(stride), row(static_cast<size_t>(w) * 4);
+  std::vector<uint8_t> raw, row;
+  try {
+    raw.resize(stride);
+    row.resize(static_cast<size_t>(w) * 4);
+  } catch (const std::bad_alloc&) {
+    return job.fail(DECODE_NO_MEMORY);
+  }
   for (int y = 0; y < h; ++y) {
-    if (fread(raw.data(), 1, stride, file) != stride) {
+    if (job.stopped()) return job.fail(DECODE_CANCELLED);
+    if (fread(raw.data(), 1, stride, job.file) != stride) {
       IVLOG_E("file ends at row %d of %d", y, h);
-      return false;
+      return job.fail(DECODE_DAMAGED);
     }
     for (int x = 0; x < w; ++x) {
       const uint8_t v = ((raw[x / 8] >> (7 - x % 8)) & 1) ? 255 : 0;

@@ -109,6 +109,53 @@ void CLyImageDecoderThread::computeTarget(int w, int h, int orientation, float m
   *targetH = ih < 1 ? 1 : ih;
 }
 
+void CLyImageDecoderThread::cancel() {
+  mCancel.store(true);
+}
+
+void CLyImageDecoderThread::_finish(Bitmap* bitmap, DecodeStatus why) {
+  mStatus.store(bitmap ? DECODE_OK : why);
+  if (!bitmap) {
+    LYLOG_W("photo %d refused: %s", mIndex, BitmapFactory::decodeStatusText(why));
+    mListener->onDecodeRefused(mIndex, why);
+  }
+  mListener->onInvalidateMultiGrid(mIndex, bitmap);
+  LYLOG_D("Run end");
+}
+
+Bitmap* CLyImageDecoderThread::_decode(int type, int width, int height, DecodeStatus& why) {
+  DecodeOptions options;
+  options.colorFormat = BITMAP_FORMAT_BGRA;
+  options.cancel = &mCancel;
+  Bitmap* bitmap = nullptr;
+  if (type != IMAGE_TYPE_PNG) {
+    bitmap = BitmapFactory::decodeFile(mPath, options, width, height, 0);
+    why = options.status;
+    return bitmap;
+  }
+  // The PNG path is serialised across all decoder threads.
+  CLyAppData::lock();
+  int result = BitmapFactory::initPNGFile(options, mPath);
+  LYLOG_D("nResult = %d", result);
+  if (result == 1) {
+    bitmap = BitmapFactory::createBitmap(width, height, BITMAP_FORMAT_BGRA);
+    if (!bitmap) options.status = DECODE_NO_MEMORY;
+  }
+  if (!bitmap) {
+    LYLOG_E("mDecodeBitmap is NULL!");
+  } else {
+    result = BitmapFactory::decodePNG(options, *bitmap, width, height);
+    if (result != 1) {
+      LYLOG_E("nResult = %d", result);
+      delete bitmap;
+      bitmap = nullptr;
+    }
+  }
+  CLyAppData::unlock();
+  why = options.status;
+  return bitmap;
+}
+
 void CLyImageDecoderThread::run() {
   LYLOG_D("Run start[%d]", mIndex);
   if (!mListener) {
@@ -116,13 +163,13 @@ void CLyImageDecoderThread::run() {
     return;
   }
   DecodeOptions header;
+  header.cancel = &mCancel;
   const int parsed = BitmapFactory::parseImage(mPath, header);
   const bool supported =
       BitmapFactory::isSupportedType(header.imageType) || header.imageType == IMAGE_TYPE_PNG;
   LYLOG_D("bSupported = %d", supported);
   if (parsed != 1 || !supported) {
-    mListener->onInvalidateMultiGrid(mIndex, nullptr);
-    LYLOG_D("Run end");
+    _finish(nullptr, parsed != 1 ? header.status : DECODE_UNKNOWN_FORMAT);
     return;
   }
 
@@ -134,32 +181,8 @@ void CLyImageDecoderThread::run() {
     computeCoverTarget(header.outWidth, header.outHeight, orientation, mCoverWidth, mCoverHeight, &width,
                        &height);
 
-  Bitmap* bitmap = nullptr;
-  if (header.imageType == IMAGE_TYPE_PNG) {
-    // The PNG path is serialised across all decoder threads.
-    CLyAppData::lock();
-    DecodeOptions options;
-    options.colorFormat = BITMAP_FORMAT_BGRA;
-    int result = BitmapFactory::initPNGFile(options, mPath);
-    LYLOG_D("nResult = %d", result);
-    if (result == 1) bitmap = BitmapFactory::createBitmap(width, height, BITMAP_FORMAT_BGRA);
-    if (!bitmap) {
-      LYLOG_E("mDecodeBitmap is NULL!");
-    } else {
-      result = BitmapFactory::decodePNG(options, *bitmap, width, height);
-      if (result != 1) {
-        LYLOG_E("nResult = %d", result);
-        delete bitmap;
-        bitmap = nullptr;
-      }
-    }
-    CLyAppData::unlock();
-  } else {
-    DecodeOptions options;
-    options.colorFormat = BITMAP_FORMAT_BGRA;
-    bitmap = BitmapFactory::decodeFile(mPath, options, width, height, 0);
-  }
-
+  DecodeStatus why = DECODE_OK;
+  Bitmap* bitmap = _decode(header.imageType, width, height, why);
   if (bitmap) {
     LYLOG_D("mPixel : %p", static_cast<void*>(bitmap->getPixels()));
     const Upright upright = uprightFor(orientation);
@@ -167,6 +190,5 @@ void CLyImageDecoderThread::run() {
     // When the turn cannot get its buffer the photo goes on unturned.
     if (upright.rotation != 0) BitmapFactory::rotate(*bitmap, upright.rotation);
   }
-  mListener->onInvalidateMultiGrid(mIndex, bitmap);
-  LYLOG_D("Run end");
+  _finish(bitmap, why);
 }

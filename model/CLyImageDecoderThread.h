@@ -3,10 +3,13 @@
 // decoding size (the screen), turned upright by its EXIF orientation, and
 // handed to the listener together with the source item index.
 
+#include <atomic>
 #include <string>
 
+#include "codec/DecodeStatus.h"
 #include "common/CLyThread.h"
 
+class Bitmap;
 class ILyMultiGridListener;
 
 class CLyImageDecoderThread : public CLyThread {
@@ -25,6 +28,12 @@ class CLyImageDecoderThread : public CLyThread {
   void setCoverSize(float width, float height);
 
   void run() override;
+  // Asks a running decode to stop soon (it ends with DECODE_CANCELLED); safe
+  // from any thread. The process-wide CLyStopRequest stops every decode.
+  void cancel();
+  // Why the last run gave no bitmap (DECODE_OK when it gave one); valid once
+  // the listener was called.
+  DecodeStatus getStatus() const { return mStatus.load(); }
 
   // The decoding target of a w x h image whose EXIF orientation is given,
   // within maxW x maxH once upright and below the codec's kMaxDecodeSide on
@@ -57,4 +66,10 @@ class CLyImageDecoderThread : public CLyThread {
   float mCoverHeight = 0.0f;
   ILyMultiGridListener* mListener = nullptr;
   std::string mPath;
+  std::atomic<bool> mCancel{false};
+  std::atomic<DecodeStatus> mStatus{DECODE_OK};
+
+  // Decodes the photo at the target size (stored orientation); null with the reason.
+  Bitmap* _decode(int type, int width, int height, DecodeStatus& why);
+  void _finish(Bitmap* bitmap, DecodeStatus why);
 };

@@ -3,6 +3,8 @@
 // thread: the implementation does its own locking and must not touch
 // user-interface objects there.
 
+#include "codec/DecodeStatus.h"
+
 class Bitmap;
 
 class ILyMultiGridListener {
@@ -11,4 +13,10 @@ class ILyMultiGridListener {
   // The bitmap of source item `index`, or null when the file could not be
   // decoded. The listener owns the bitmap from here on.
   virtual void onInvalidateMultiGrid(int index, Bitmap* bitmap) = 0;
+  // Why source item `index` gives no bitmap; called just before
+  // onInvalidateMultiGrid(index, nullptr), for a listener that tells the user.
+  virtual void onDecodeRefused(int index, DecodeStatus reason) {
+    (void)index;
+    (void)reason;
+  }
 };

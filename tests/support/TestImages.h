@@ -121,6 +121,7 @@ struct JpegOptions {
   bool grayscale = false;
   bool cmyk = false;          // r, g, b, a of the pixel are written as C, M, Y, K (Adobe, inverted)
   std::vector<uint8_t> app1;  // EXIF block, written as APP1 when not empty
+  int lumaH = 2, lumaV = 2;   // luma sampling factors: 2 x 2 is 4:2:0, 2 x 1 4:2:2, 1 x 1 4:4:4
 };
 
 // Writes a JPEG whose rows come from `row` (y, 3 or 4 bytes per pixel as the
@@ -140,6 +141,10 @@ inline bool writeJpegRows(const std::string& path, int w, int h,
   c.in_color_space = o.grayscale ? JCS_GRAYSCALE : (o.cmyk ? JCS_CMYK : JCS_RGB);
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, o.quality, TRUE);
+  if (c.num_components == 3) {
+    c.comp_info[0].h_samp_factor = o.lumaH;
+    c.comp_info[0].v_samp_factor = o.lumaV;
+  }
   if (o.progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   if (!o.app1.empty())
