@@ -14,10 +14,14 @@
 #include "common/CLyAppData.h"
 #include "common/CLyEvent.h"
 #include "common/CLyThemeNames.h"
+#include "common/CLyUtil.h"
+#include "control/CLySaveTemporary.h"
 #include "manager/CLyEventManager.h"
 #include "platform/app_control.h"
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyStopRequest.h"
 #include "platform/notification.h"
+#include "platform/storage.h"
 #include "platform/system_settings.h"
 
 namespace {
@@ -46,8 +50,10 @@ const char* CLyApp::getGalleryAppId() {
   return gGalleryAppId.c_str();
 }
 
-void CLyApp::__onSigterm(int) {
-  // Only asks the main loop to end (safe inside a signal handler).
+void CLyApp::__onSigterm(int signal) {
+  // Stops every decode between two rows and asks the main loop to end; both
+  // are safe inside a signal handler.
+  CLyStopRequest::request(signal);
   ui_app_exit();
 }
 
@@ -70,6 +76,7 @@ void CLyApp::_installSigtermHandler() {
 
 bool CLyApp::onCreate() {
   _installSigtermHandler();
+  _removeStaleSaves();
   elm_app_base_scale_set(kBaseScale);
 
   CLyAppData* data = CLyAppData::getInstance();
@@ -118,6 +125,17 @@ bool CLyApp::onCreate() {
   });
   window->attachBaseViewController(naviframe);
   return true;
+}
+
+void CLyApp::_removeStaleSaves() {
+  // The album folders of both storages, where a save killed midway (power,
+  // the file size limit) left its temporary file.
+  for (const char* root : {LY_INTERNAL_STORAGE_ROOT, LY_EXTERNAL_STORAGE_ROOT}) {
+    char* folder = storage_map_device_path((std::string(root) + LY_ALBUM_DIR).c_str());
+    if (!folder) continue;
+    CLySaveTemporary::removeStale(folder);
+    free(folder);
+  }
 }
 
 void CLyApp::_onLanguageChanged() {

@@ -25,6 +25,7 @@ class CLyApp : public app_assist::WApp {
 
  private:
   void _installSigtermHandler();
+  void _removeStaleSaves();
   void _onLanguageChanged();
   void _onLowMemory();
   void _pushPlaceholder();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "app-assist/WWindowController.h"
+#include "app-entry/CLyProcessSetup.h"
 #include "codec/Bitmap.h"
 #include "codec/BitmapFactory.h"
 #include "common/CLyAppData.h"
 #include "common/CLyUtil.h"
 #include "control/CLyMultiGrid.h"
 #include "control/CLyMultiGridSaver.h"
+#include "control/CLySaveTemporary.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
@@ -31,6 +34,7 @@
 #include "model/ILyMultiGridListener.h"
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyStopRequest.h"
 
 namespace {
 
@@ -182,7 +186,7 @@ int parseArgs(int argc, char** argv, Options& o) {
 // Collects the decoder threads' results (called on the worker threads).
 class DecodeResults : public ILyMultiGridListener {
  public:
-  explicit DecodeResults(size_t n) : mBitmaps(n, nullptr) {}
+  explicit DecodeResults(size_t n) : mBitmaps(n, nullptr), mReasons(n, DECODE_OK) {}
   ~DecodeResults() override {
     for (Bitmap* b : mBitmaps) delete b;
   }
@@ -194,6 +198,14 @@ class DecodeResults : public ILyMultiGridListener {
     }
     delete mBitmaps[index];
     mBitmaps[index] = bitmap;
+  }
+  void onDecodeRefused(int index, DecodeStatus reason) override {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (index >= 0 && (size_t)index < mReasons.size()) mReasons[index] = reason;
+  }
+  DecodeStatus reason(size_t i) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mReasons[i];
   }
   bool has(size_t i) {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -209,6 +221,7 @@ class DecodeResults : public ILyMultiGridListener {
  private:
   std::mutex mMutex;
   std::vector<Bitmap*> mBitmaps;
+  std::vector<DecodeStatus> mReasons;
 };
 
 // How the photos are decoded for this one save. The saved picture's size
@@ -221,6 +234,9 @@ struct DecodePlan {
   std::vector<std::pair<int, int>> screenSizes;  // per photo as the screen decodes it; 0 x 0 unreadable
   bool readable = false;                         // some photo could be read
   std::vector<float> coverW, coverH;             // per photo; 0 for no cell
+  // Per photo: why its header could not be read (DECODE_OK when it could).
+  // Such a photo gets neither a cell nor a decoder thread.
+  std::vector<DecodeStatus> refused;
 };
 
 DecodePlan planDecoding(const Options& o) {
@@ -231,10 +247,18 @@ DecodePlan planDecoding(const Options& o) {
   plan.coverW.assign(n, 0.0f);
   plan.coverH.assign(n, 0.0f);
   plan.screenSizes.assign(n, {0, 0});
+  plan.refused.assign(n, DECODE_OK);
+  int readableCount = 0;
   for (size_t i = 0; i < n; i++) {
     DecodeOptions header;
-    if (BitmapFactory::parseImage(o.photos[i], header) != 1 || header.outWidth < 1 || header.outHeight < 1)
+    const bool parsed = BitmapFactory::parseImage(o.photos[i], header) == 1;
+    if (!parsed ||
+        (!BitmapFactory::isSupportedType(header.imageType) && header.imageType != IMAGE_TYPE_PNG)) {
+      plan.refused[i] = parsed ? DECODE_UNKNOWN_FORMAT : header.status;
       continue;
+    }
+    readableCount++;
+    if (header.outWidth < 1 || header.outHeight < 1) continue;
     int w = 0, h = 0;
     CLyImageDecoderThread::computeTarget(header.outWidth, header.outHeight,
                                          CLyUtil::getOrientation(o.photos[i]), plan.maxW, plan.maxH, &w, &h);
@@ -245,26 +269,33 @@ DecodePlan planDecoding(const Options& o) {
   CLyMultiGridStyleManager* styles = &CLyMultiGridStyleManager::getInstance();
   if (styles->getGridLayoutCount(2) == 0 && !styles->initialize()) return plan;  // render() reports it
   int saveW = 0, saveH = 0;
-  if ((int)n > kMaxPhotos || o.layout >= styles->getGridLayoutCount((int)n) ||
+  const int m = readableCount;
+  if (m > kMaxPhotos || o.layout >= styles->getGridLayoutCount(m) ||
       !CLyMultiGrid::computeSaveSize(plan.screenSizes, o.ratio, kSaveLimit, saveW, saveH))
     return plan;
   float rects[kMaxPhotos][4] = {};
-  if (!styles->getDrawRects((int)n, o.ratio, o.layout, rects)) return plan;
-  // Cells are left, top, right, bottom fractions of the picture; margins
-  // only make them smaller, so the whole fraction always covers.
-  for (size_t i = 0; i < n; i++) {
-    plan.coverW[i] = std::max(0.0f, rects[i][2] - rects[i][0]) * saveW;
-    plan.coverH[i] = std::max(0.0f, rects[i][3] - rects[i][1]) * saveH;
+  if (!styles->getDrawRects(m, o.ratio, o.layout, rects)) return plan;
+  // The readable photos take the cells in order. Cells are left, top,
+  // right, bottom fractions of the picture; margins only make them smaller,
+  // so the whole fraction always covers.
+  for (size_t i = 0, cell = 0; i < n; i++) {
+    if (plan.refused[i] != DECODE_OK) continue;
+    plan.coverW[i] = std::max(0.0f, rects[cell][2] - rects[cell][0]) * saveW;
+    plan.coverH[i] = std::max(0.0f, rects[cell][3] - rects[cell][1]) * saveH;
+    cell++;
   }
   return plan;
 }
 
-// Decodes every photo on its own thread. The threads run while the main
-// thread brings up the toolkit and the window.
+// Decodes every readable photo (or those of `only`) on its own thread. The
+// threads run while the main thread brings up the toolkit and the window.
 class PhotoDecoder {
  public:
-  PhotoDecoder(const Options& o, const DecodePlan& plan) : mResults(o.photos.size()) {
+  PhotoDecoder(const Options& o, const DecodePlan& plan, const std::vector<bool>* only = nullptr)
+      : mResults(o.photos.size()) {
     for (size_t i = 0; i < o.photos.size(); i++) {
+      if (plan.refused[i] != DECODE_OK) mResults.onDecodeRefused((int)i, plan.refused[i]);
+      if (plan.refused[i] != DECODE_OK || (only && !(*only)[i])) continue;
       auto t = std::make_unique<CLyImageDecoderThread>();
       t->setMaxDecodingSize(plan.maxW, plan.maxH);
       t->setCoverSize(plan.coverW[i], plan.coverH[i]);
@@ -300,25 +331,39 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
 
   decoder.join();
   stepTimer().mark("decode");
-  // A photo that could not be decoded leaves fewer photos, thus other cells,
-  // which the planned sizes may not cover: decode the rest again, for the
-  // screen, as if there had been no plan.
+  if (CLyStopRequest::isRequested()) {
+    window->destroy();
+    return LY_RENDER_FAILED;
+  }
+  // A readable photo that could not be decoded leaves fewer photos, thus
+  // other cells, which the planned sizes may not cover: decode the others
+  // again, for the screen, as if there had been no plan.
+  DecodeResults& first = decoder.results();
   bool planned = plan.readable;
+  std::vector<bool> decoded(o.photos.size());
+  for (size_t i = 0; i < o.photos.size(); i++) {
+    decoded[i] = first.has(i);
+    if (plan.refused[i] == DECODE_OK && !decoded[i]) planned = false;
+  }
   std::unique_ptr<PhotoDecoder> again;
-  for (size_t i = 0; i < o.photos.size() && planned; i++) planned = decoder.results().has(i);
   if (!planned && plan.readable) {
     DecodePlan screen = plan;
     std::fill(screen.coverW.begin(), screen.coverW.end(), 0.0f);
     std::fill(screen.coverH.begin(), screen.coverH.end(), 0.0f);
-    again = std::make_unique<PhotoDecoder>(o, screen);
+    again = std::make_unique<PhotoDecoder>(o, screen, &decoded);
     again->join();
+    if (CLyStopRequest::isRequested()) {
+      window->destroy();
+      return LY_RENDER_FAILED;
+    }
   }
-  DecodeResults& results = again ? again->results() : decoder.results();
   CLyMultiGridSrcItemList items;
   for (size_t i = 0; i < o.photos.size(); i++) {
+    DecodeResults& results = again && decoded[i] ? again->results() : first;
     Bitmap* bitmap = results.take(i);
     if (!bitmap) {
-      fprintf(stderr, "pictavo: skipping %s: not a photo that can be decoded\n", o.photos[i].c_str());
+      fprintf(stderr, "pictavo: skipping %s: %s\n", o.photos[i].c_str(),
+              BitmapFactory::decodeStatusText(results.reason(i)));
       continue;
     }
     CLyMultiGridSrcItem* item = new (std::nothrow) CLyMultiGridSrcItem();
@@ -369,9 +414,11 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
       // The picture is there; only its media-database entry is missing.
       if (saved.result == CLySaveResult::SAVED_NOT_CATALOGUED)
         fprintf(stderr, "pictavo: saved, not catalogued: the media database could not record it\n");
-    } else {
+    } else if (!CLyStopRequest::isRequested()) {
       fprintf(stderr, "pictavo: the collage could not be written to %s (PICTAVO_LOG_LEVEL=E shows why)\n",
               o.out.c_str());
+      status = LY_RENDER_FAILED;
+    } else {
       status = LY_RENDER_FAILED;
     }
     stepTimer().mark("save");
@@ -384,10 +431,40 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
 
 }  // namespace
 
+namespace {
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// After a stop request: the status of a process ended by the signal (128 +
+// its number: 143 for SIGTERM, 130 for SIGINT), with nothing written.
+int stoppedStatus() {
+  const int signal = CLyStopRequest::signal();
+  fprintf(stderr, "pictavo: stopped by %s; nothing was written\n",
+          signal == SIGINT ? "SIGINT" : (signal == SIGTERM ? "SIGTERM" : "a stop request"));
+  return 128 + (signal ? signal : SIGTERM);
+}
+}  // namespace
+
 int runRenderCommand(int argc, char** argv) {
   Options o;
   int status = parseArgs(argc, argv, o);
   if (status >= 0) return status;
+  // SIGTERM and SIGINT wait until the toolkit is up (which puts handlers of
+  // its own in place), and then stop the command; the decoder threads never
+  // take them.
+  CLyStopRequest::clear();
+  CLyProcessSetup::holdStopSignals();
+  std::string notice;
+  const bool homeOk = CLyProcessSetup::ensureUsableHome(notice);
+  if (!notice.empty()) fprintf(stderr, "pictavo: %s\n", notice.c_str());
+  if (!homeOk) {
+    CLyProcessSetup::releaseStopSignals();
+    return LY_RENDER_FAILED;
+  }
+  // What an earlier render killed while saving left next to the output.
+  CLySaveTemporary::removeStale(folderOf(o.out));
   // Headless whatever the environment: the picture goes to a file only.
   setenv("ELM_ENGINE", "buffer", 1);
   // The command reports every failure itself; the application's log joins
@@ -410,11 +487,16 @@ int runRenderCommand(int argc, char** argv) {
   efreet_cache_disable();
   if (!elm_init(argc, argv)) {
     fprintf(stderr, "pictavo: the toolkit could not start\n");
+    CLyProcessSetup::releaseStopSignals();
     return LY_RENDER_FAILED;
   }
+  CLyProcessSetup::takeStopSignals();
   stepTimer().mark("elm_init");
-  status = render(o, plan, decoder);
+  status = CLyStopRequest::isRequested() ? LY_RENDER_FAILED : render(o, plan, decoder);
   decoder.join();
   elm_shutdown();
+  // A stop that came after the collage was saved lets the command succeed.
+  if (status != LY_RENDER_OK && CLyStopRequest::isRequested()) status = stoppedStatus();
+  CLyProcessSetup::releaseStopSignals();
   return status;
 }

@@ -1,12 +1,22 @@
+#include <cstdio>
 #include <string>
 
 #include "app-entry/CLyApp.h"
+#include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
 #include "platform/core/CLyLog.h"
 
 int main(int argc, char** argv) {
+  CLyProcessSetup::ignoreFileSizeSignal();
   // The headless render command never starts the application.
   if (argc > 1 && std::string(argv[1]) == "--render") return runRenderCommand(argc, argv);
+  std::string notice;
+  const bool homeOk = CLyProcessSetup::ensureUsableHome(notice);
+  if (!notice.empty()) {
+    fprintf(stderr, "pictavo: %s\n", notice.c_str());
+    LYLOG_W("%s", notice.c_str());
+  }
+  if (!homeOk) return 1;
   int result;
   {
     CLyApp app;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
@@ -22,11 +23,13 @@
 #include "common/CLyEvent.h"
 #include "common/CLyUtil.h"
 #include "control/CLyMultiGridImpl.h"
+#include "control/CLySaveTemporary.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridModel.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
 #include "platform/core/CLyLog.h"
+#include "platform/core/CLyStopRequest.h"
 
 namespace {
 
@@ -116,20 +119,6 @@ bool writeObjectJpeg(Evas_Object* object, const std::string& path) {
       BitmapFactory::writeJpegBgrx(static_cast<const unsigned char*>(data), w, h, stride, kSaveQuality, path);
   evas_object_image_data_set(object, data);
   return ok;
-}
-
-std::string temporaryPathFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  std::string dir = ".", name = path;
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    dir = path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-  char suffix[64];
-  // Ends in ".jpg" so the image saver picks the JPEG encoder.
-  snprintf(suffix, sizeof suffix, ".part-%d-%u.jpg", (int)getpid(), counter++);
-  return dir + "/." + name + suffix;
 }
 
 }  // namespace
@@ -1063,11 +1052,20 @@ CLySaveResult CLyMultiGrid::save(const std::string& path, std::string* savedPath
 
   // Written under a temporary name next to the target and named only when
   // complete, so a failure never leaves a partial file under the real name.
-  const std::string temporary = temporaryPathFor(path);
+  const std::string temporary = CLySaveTemporary::pathFor(path);
   const bool written = writeObjectJpeg(image ? image : _pImpl->canvasImage, temporary);
   if (image) evas_object_del(image);
   if (!written || !isCompleteJpeg(temporary.c_str())) {
-    LYLOG_E("evas_object_image_save failed");
+    // The writer logged the system's reason.
+    LYLOG_E("evas_object_image_save failed: writing %s %s", temporary.c_str(),
+            written ? "left an incomplete JPEG" : "failed");
+    unlink(temporary.c_str());
+    return CLySaveResult::FAILED;
+  }
+  // The last point at which a stop request (SIGTERM, SIGINT) keeps the
+  // picture from appearing; past it, the save ends (naming it is one step).
+  if (CLyStopRequest::isRequested()) {
+    LYLOG_W("Save of %s stopped on request", path.c_str());
     unlink(temporary.c_str());
     return CLySaveResult::FAILED;
   }
