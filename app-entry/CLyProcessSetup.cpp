@@ -1,6 +1,5 @@
 #include "app-entry/CLyProcessSetup.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,22 +33,14 @@ bool privateFolder(const std::string& path, std::string& why) {
   return true;
 }
 
-// Whether each stop signal was ignored when the process started (a
-// background job's SIGINT, nohup's...): such a signal stays ignored.
-// The handling in place before holdStopSignals, put back by releaseStopSignals.
+// The handling in place before the first takeStopSignals, put back by
+// releaseStopSignals.
+bool gTaken = false;
 struct sigaction gTermBefore = {};
 struct sigaction gIntBefore = {};
 
 void onStopSignal(int signal) {
   CLyStopRequest::request(signal);
-}
-
-sigset_t stopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  return set;
 }
 
 }  // namespace
@@ -64,8 +55,8 @@ bool CLyProcessSetup::ensureUsableHome(std::string& notice) {
   if (usableFolder(home)) return true;
   const std::string was = home ? std::string("HOME (") + home + ")" : std::string("HOME (unset)");
   const char* runtime = getenv("XDG_RUNTIME_DIR");
-  const std::string folder =
-      usableFolder(runtime) ? std::string(runtime) + "/pictavo" : "/tmp/pictavo-" + std::to_string(geteuid());
+  const std::string folder = usableFolder(runtime) ? std::string(runtime) + "/pictavo"
+                                                   : "/tmp/pictavo-" + std::to_string(geteuid());
   std::string why;
   if (!privateFolder(folder, why)) {
     notice = was + " is not a usable folder, and no private one could be made: " + why;
@@ -76,26 +67,18 @@ bool CLyProcessSetup::ensureUsableHome(std::string& notice) {
   return true;
 }
 
-void CLyProcessSetup::holdStopSignals() {
-  sigaction(SIGTERM, nullptr, &gTermBefore);
-  sigaction(SIGINT, nullptr, &gIntBefore);
-  const sigset_t set = stopSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 void CLyProcessSetup::takeStopSignals() {
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
-  if (gTermBefore.sa_handler != SIG_IGN) sigaction(SIGTERM, &action, nullptr);
-  if (gIntBefore.sa_handler != SIG_IGN) sigaction(SIGINT, &action, nullptr);
-  const sigset_t set = stopSignals();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  sigaction(SIGTERM, &action, gTaken ? nullptr : &gTermBefore);
+  sigaction(SIGINT, &action, gTaken ? nullptr : &gIntBefore);
+  gTaken = true;
 }
 
 void CLyProcessSetup::releaseStopSignals() {
+  if (!gTaken) return;
   sigaction(SIGTERM, &gTermBefore, nullptr);
   sigaction(SIGINT, &gIntBefore, nullptr);
-  const sigset_t set = stopSignals();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  gTaken = false;
 }

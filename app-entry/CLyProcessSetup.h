@@ -19,15 +19,13 @@ class CLyProcessSetup {
   // no such folder can be had either.
   static bool ensureUsableHome(std::string& notice);
 
-  // SIGTERM and SIGINT held back in the calling thread, and in the threads
-  // it starts from now on (call before starting any). A signal ignored at
-  // this point (nohup, a background job) stays ignored.
-  static void holdStopSignals();
-  // SIGTERM and SIGINT become CLyStopRequest::request(signal), and the
-  // calling thread takes them again. Call once the toolkit is up: it puts
-  // handlers of its own in place while it starts.
+  // SIGTERM and SIGINT become CLyStopRequest::request(signal), even where
+  // the parent ignores them (a background job of a script ignores SIGINT):
+  // a stopped render leaves nothing behind. The toolkit's main loop library
+  // puts handlers of its own in place in ecore_init(): call this again
+  // right after it.
   static void takeStopSignals();
-  // Puts back the handling that was in place before holdStopSignals (for
-  // a render run inside another program).
+  // Puts back the handling that was in place before the first
+  // takeStopSignals (for a render run inside another program).
   static void releaseStopSignals();
 };

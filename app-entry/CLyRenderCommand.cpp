@@ -451,20 +451,15 @@ int runRenderCommand(int argc, char** argv) {
   Options o;
   int status = parseArgs(argc, argv, o);
   if (status >= 0) return status;
-  // SIGTERM and SIGINT wait until the toolkit is up (which puts handlers of
-  // its own in place), and then stop the command; the decoder threads never
-  // take them.
-  CLyStopRequest::clear();
-  CLyProcessSetup::holdStopSignals();
   std::string notice;
   const bool homeOk = CLyProcessSetup::ensureUsableHome(notice);
   if (!notice.empty()) fprintf(stderr, "pictavo: %s\n", notice.c_str());
-  if (!homeOk) {
-    CLyProcessSetup::releaseStopSignals();
-    return LY_RENDER_FAILED;
-  }
+  if (!homeOk) return LY_RENDER_FAILED;
   // What an earlier render killed while saving left next to the output.
   CLySaveTemporary::removeStale(folderOf(o.out));
+  // SIGTERM and SIGINT stop the command from here on.
+  CLyStopRequest::clear();
+  CLyProcessSetup::takeStopSignals();
   // Headless whatever the environment: the picture goes to a file only.
   setenv("ELM_ENGINE", "buffer", 1);
   // The command reports every failure itself; the application's log joins
@@ -481,20 +476,27 @@ int runRenderCommand(int argc, char** argv) {
   const DecodePlan plan = planDecoding(o);
   stepTimer().mark("plan");
   PhotoDecoder decoder(o, plan);
+  // The main loop library puts handlers of its own for both signals in
+  // place as it starts (and would swallow them): ours take over again
+  // right after it.
+  const bool ecoreUp = ecore_init() > 0;
+  CLyProcessSetup::takeStopSignals();
   // Nothing here looks up desktop files, icons or MIME types: without this
   // the toolkit starts the efreet daemon, which builds its caches in three
   // more processes, all competing with the decoding for the CPU.
   efreet_cache_disable();
-  if (!elm_init(argc, argv)) {
+  if (!ecoreUp || !elm_init(argc, argv)) {
     fprintf(stderr, "pictavo: the toolkit could not start\n");
+    decoder.join();
+    if (ecoreUp) ecore_shutdown();
     CLyProcessSetup::releaseStopSignals();
     return LY_RENDER_FAILED;
   }
-  CLyProcessSetup::takeStopSignals();
   stepTimer().mark("elm_init");
   status = CLyStopRequest::isRequested() ? LY_RENDER_FAILED : render(o, plan, decoder);
   decoder.join();
   elm_shutdown();
+  ecore_shutdown();
   // A stop that came after the collage was saved lets the command succeed.
   if (status != LY_RENDER_OK && CLyStopRequest::isRequested()) status = stoppedStatus();
   CLyProcessSetup::releaseStopSignals();

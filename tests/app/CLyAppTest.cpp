@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app-assist/WNaviframeController.h"
 #include "app-assist/WWindowController.h"
+#include "codec/Bitmap.h"
+#include "codec/DecodeBudget.h"
 #include "common/CLyAppData.h"
 #include "common/CLyEvent.h"
 #include "common/ILyEventListener.h"
 #include "manager/CLyEventManager.h"
+#include "model/CLyImageDecoderThread.h"
+#include "model/ILyMultiGridListener.h"
 #include "platform/app_private.h"
+#include "platform/core/CLyStopRequest.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using pictavo::test::LogCapture;
@@ -116,8 +124,24 @@ TEST_F(CLyAppTest, StartsWithWindowThemeAndTextDomain) {
   EXPECT_FALSE(CLyAppData::hasInstance());
 }
 
-TEST_F(CLyAppTest, SigtermEndsTheProgram) {
+// SIGTERM ends the main loop and stops every decode: a decoder thread
+// that is still busy (here: waiting for a budget held by the test) ends at
+// once instead of holding the program up.
+TEST_F(CLyAppTest, SigtermEndsTheProgramAndItsDecodes) {
   signal(SIGTERM, SIG_DFL);
+  pictavo::test::TempDir dir;
+  ASSERT_TRUE(pictavo::test::writeJpeg(dir.file("a.jpg"), 800, 600, pictavo::test::quadrants(800, 600)));
+  struct Listener : ILyMultiGridListener {
+    std::atomic<int> calls{0};
+    std::atomic<int> reason{DECODE_OK};
+    void onInvalidateMultiGrid(int, Bitmap* bitmap) override {
+      delete bitmap;
+      ++calls;
+    }
+    void onDecodeRefused(int, DecodeStatus why) override { reason = why; }
+  } listener;
+  BitmapFactory::DecodeReservation all(BitmapFactory::DecodeBudget::instance().capacity(), nullptr);
+  auto decoder = std::make_unique<CLyImageDecoderThread>();
   TestApp app;
   bool fallback = false;
   Script script;
@@ -125,9 +149,18 @@ TEST_F(CLyAppTest, SigtermEndsTheProgram) {
                                                     fallback = true;
                                                     ui_app_exit();
                                                   }}};
-  app.afterCreate = [&] { script.start(); };
+  app.afterCreate = [&] {
+    decoder->set(0, dir.file("a.jpg"), &listener);
+    decoder->start();
+    script.start();
+  };
   EXPECT_EQ(app.run(0, nullptr), 0);
   EXPECT_FALSE(fallback) << "SIGTERM should have ended the main loop";
+  EXPECT_TRUE(CLyStopRequest::isRequested());
+  decoder.reset();  // joins
+  EXPECT_EQ(listener.calls, 1);
+  EXPECT_EQ(listener.reason, DECODE_CANCELLED);
+  CLyStopRequest::clear();
 }
 
 TEST_F(CLyAppTest, SigtermWhileIgnoredKeepsTheProgramRunning) {

@@ -1,6 +1,7 @@
 // The headless render command: arguments, exit statuses and the picture it writes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cairo.h>
@@ -146,8 +147,18 @@ TEST_F(RenderCommandTest, AThinPhotoFillsItsCell) {
   delete saved;
 }
 
-TEST_F(RenderCommandTest, UnwritableOutputFails) {
+// A failed write names the failing step and the system's reason (it once
+// logged only "evas_object_image_save failed").
+TEST_F(RenderCommandTest, UnwritableOutputFailsAndSaysWhy) {
+  pictavo::test::LogCapture log;
   EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("no/such/folder/out.jpg"), a, b}));
+  EXPECT_TRUE(log.contains("No such file or directory")) << log.lines().back();
+  ASSERT_EQ(0, mkdir(dir.file("taken.jpg").c_str(), 0755));
+  log.clear();
+  EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("taken.jpg"), a, b}));
+  EXPECT_TRUE(log.contains("renaming")) << log.lines().back();
+  EXPECT_TRUE(log.contains("Is a directory")) << log.lines().back();
+  EXPECT_EQ(0, rmdir(dir.file("taken.jpg").c_str()));  // untouched and empty
 }
 
 // JPEGs are decoded only as large as their cells need, yet the saved picture

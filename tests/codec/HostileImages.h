@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 
 namespace pictavo::test {
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "codec/BitmapFactory.h"
+#include "codec/DecodeBudget.h"
 #include "common/CLyAppData.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/ILyMultiGridListener.h"
+#include "platform/core/CLyStopRequest.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +34,15 @@ class Collector : public ILyMultiGridListener {
     mResults[index] = bitmap;
     ++mCalls;
     mChanged.notify_all();
+  }
+  void onDecodeRefused(int index, DecodeStatus reason) override {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReasons[index] = reason;
+  }
+  DecodeStatus reason(int index) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mReasons.find(index);
+    return it == mReasons.end() ? DECODE_OK : it->second;
   }
   bool waitFor(int calls, int millis = 20000) {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -55,6 +66,7 @@ class Collector : public ILyMultiGridListener {
   std::mutex mMutex;
   std::condition_variable mChanged;
   std::map<int, Bitmap*> mResults;
+  std::map<int, DecodeStatus> mReasons;
   int mCalls = 0;
 };
 
@@ -192,6 +204,18 @@ TEST_F(DecoderThread, BadFilesAndBrokenExif) {
   EXPECT_EQ(decodeOne(c, dir.file("text.jpg"), 0), nullptr);
   EXPECT_EQ(decodeOne(c, dir.file("empty.jpg"), 1), nullptr);
   EXPECT_EQ(decodeOne(c, dir.file("missing.jpg"), 2), nullptr);
+  EXPECT_EQ(decodeOne(c, dir.path(), 3), nullptr);
+  {
+    FifoTrap fifo(dir.file("fifo.png"));
+    EXPECT_EQ(decodeOne(c, dir.file("fifo.png"), 4), nullptr);
+    EXPECT_FALSE(fifo.sprung());
+  }
+  // The listener learns why, before the null bitmap.
+  EXPECT_EQ(c.reason(0), DECODE_UNKNOWN_FORMAT);
+  EXPECT_EQ(c.reason(1), DECODE_DAMAGED);
+  EXPECT_EQ(c.reason(2), DECODE_NOT_FOUND);
+  EXPECT_EQ(c.reason(3), DECODE_NOT_REGULAR_FILE);
+  EXPECT_EQ(c.reason(4), DECODE_NOT_REGULAR_FILE);
 
   // Orientation values outside 1..8 and EXIF blocks that loop or point
   // outside themselves: the photo shows, not turned.
@@ -351,4 +375,38 @@ TEST_F(DecoderThread, ACoverSizeDecodesAtTheDctScaleUpright) {
   EXPECT_EQ(six->getWidth(), 300);  // 1/4, turned: 300 x 400
   EXPECT_EQ(six->getHeight(), 400);
   EXPECT_EQ(corners(*six), "brwg");
+}
+
+// A decode can be stopped: by its own thread object, or for all at once by
+// the process-wide stop request (SIGTERM). Both end a wait for the budget.
+TEST_F(DecoderThread, DecodesStopOnRequest) {
+  TempDir dir;
+  ASSERT_TRUE(writeJpeg(dir.file("a.jpg"), 800, 600, quadrants(800, 600)));
+  ASSERT_TRUE(writePng(dir.file("a.png"), 800, 600, quadrants(800, 600)));
+  auto& budget = BitmapFactory::DecodeBudget::instance();
+  Collector c;
+  {
+    // Nothing left in the budget: every decode waits.
+    BitmapFactory::DecodeReservation all(budget.capacity(), nullptr);
+    ASSERT_EQ(all.status(), DECODE_OK);
+    CLyImageDecoderThread own, jpeg, png;
+    own.set(0, dir.file("a.jpg"), &c);
+    jpeg.set(1, dir.file("a.jpg"), &c);
+    png.set(2, dir.file("a.png"), &c);
+    ASSERT_TRUE(own.start() && jpeg.start() && png.start());
+    own.cancel();
+    ASSERT_TRUE(c.waitFor(1));
+    EXPECT_EQ(c.reason(0), DECODE_CANCELLED);
+    EXPECT_EQ(own.getStatus(), DECODE_CANCELLED);
+    CLyStopRequest::request(0);
+    ASSERT_TRUE(c.waitFor(3));
+  }
+  CLyStopRequest::clear();
+  EXPECT_EQ(c.reason(1), DECODE_CANCELLED);
+  EXPECT_EQ(c.reason(2), DECODE_CANCELLED);
+  EXPECT_EQ(c.result(1), nullptr);
+  // With the budget free again, the same photo decodes.
+  Bitmap* b = decodeOne(c, dir.file("a.jpg"), 3);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->getWidth(), 720);
 }

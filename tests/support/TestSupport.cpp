@@ -2,9 +2,13 @@
 
 #include <Ecore.h>
 #include <Elementary.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +155,45 @@ TempDir::TempDir() {
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
   mPath = buffer.data();
+}
+
+FifoTrap::FifoTrap(const std::string& path, double seconds) : mPath(path) {
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  mWatch = std::thread([this, seconds] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!mDone && std::chrono::steady_clock::now() < end) usleep(2000);
+    if (mDone) return;
+    // Something waits in an open or a read of the FIFO: let it go.
+    mSprung = true;
+    const int fd = open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+}
+
+FifoTrap::~FifoTrap() {
+  mDone = true;
+  if (mWatch.joinable()) mWatch.join();
+  unlink(mPath.c_str());
+}
+
+bool FifoTrap::sprung() {
+  mDone = true;
+  if (mWatch.joinable()) mWatch.join();
+  return mSprung;
+}
+
+int runUnprivileged(const std::function<int()>& fn) {
+  if (geteuid() != 0) return fn();
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+    _exit(fn() & 0xff);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
 }
 
 TempDir::~TempDir() {

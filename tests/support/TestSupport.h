@@ -3,9 +3,12 @@
 
 #include <Evas.h>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pictavo::test {
@@ -88,5 +91,31 @@ class TempDir {
  private:
   std::string mPath;
 };
+
+// A FIFO at `path`. Reading it blocks until a writer comes, so code that
+// must never block on one is tested with it; should something still wait
+// on it after `seconds`, the trap writes and closes its end, so the test
+// fails (sprung()) instead of hanging.
+class FifoTrap {
+ public:
+  explicit FifoTrap(const std::string& path, double seconds = 10);
+  ~FifoTrap();
+  FifoTrap(const FifoTrap&) = delete;
+  FifoTrap& operator=(const FifoTrap&) = delete;
+  // Whether anything had to be let go (call when the code under test returned).
+  bool sprung();
+
+ private:
+  std::string mPath;
+  std::atomic<bool> mDone{false};
+  std::atomic<bool> mSprung{false};
+  std::thread mWatch;
+};
+
+// Runs `fn` as a user other than root (the tests may run as root, for whom
+// no file is unreadable): in a child process that drops to "nobody" when
+// the process is root, directly otherwise. Returns what `fn` returned
+// (0..255), or -1 when the child could not run.
+int runUnprivileged(const std::function<int()>& fn);
 
 }  // namespace pictavo::test
