@@ -11,7 +11,8 @@
 // smooth ramp (under 1 MB each), the same 4:2:2 picture with its first luma AC
 // scan repeated to 450 and to 5000 scans, a baseline 4:4:4 JPEG, an interlaced
 // GIF, a PNG and an interlaced PNG, a WBMP, an RLE8 BMP whose delta escapes
-// run the column past INT_MAX, and a FIFO.
+// run the column past INT_MAX, and a FIFO. The progressive, baseline and
+// mixed sets run again for a 2999 x 2999 screen, the largest decode targets.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,8 +73,10 @@ struct Outcome {
   int status = -1;
 };
 
-Outcome render(const std::string& pictavo, const std::string& out, const std::vector<std::string>& photos) {
+Outcome render(const std::string& pictavo, const std::string& out, const std::vector<std::string>& photos,
+               const std::vector<std::string>& options) {
   std::vector<std::string> args = {pictavo, "--render", out};
+  args.insert(args.end(), options.begin(), options.end());
   args.insert(args.end(), photos.begin(), photos.end());
   const auto t0 = std::chrono::steady_clock::now();
   fflush(nullptr);
@@ -111,17 +114,27 @@ int run(const std::string& pictavo, const std::string& dir, const std::string& o
   const char* kinds[] = {"prog422.jpg", "prog444.jpg",      "scans450.jpg", "scans5000.jpg",
                          "base444.jpg", "interlaced.gif",   "flat.png",     "adam7.png",
                          "big.wbmp",    "rle-overflow.bmp", "fifo.jpg"};
-  std::vector<std::pair<std::string, std::vector<std::string>>> sets;
-  for (const char* kind : kinds) sets.push_back({kind, std::vector<std::string>(6, dir + "/" + kind)});
-  sets.push_back({"mix",
-                  {dir + "/prog444.jpg", dir + "/scans5000.jpg", dir + "/interlaced.gif", dir + "/adam7.png",
-                   dir + "/rle-overflow.bmp", dir + "/fifo.jpg"}});
+  struct Set {
+    std::string name;
+    std::vector<std::string> photos, options;
+  };
+  std::vector<Set> sets;
+  for (const char* kind : kinds) sets.push_back({kind, std::vector<std::string>(6, dir + "/" + kind), {}});
+  const std::vector<std::string> mix = {dir + "/prog444.jpg",      dir + "/scans5000.jpg",
+                                        dir + "/interlaced.gif",   dir + "/adam7.png",
+                                        dir + "/rle-overflow.bmp", dir + "/fifo.jpg"};
+  sets.push_back({"mix", mix, {}});
+  // The largest decoding targets the codec makes: every photo at 2999 px.
+  const std::vector<std::string> big = {"--screen", "2999x2999"};
+  sets.push_back({"prog444.jpg_screen2999", std::vector<std::string>(6, dir + "/prog444.jpg"), big});
+  sets.push_back({"base444.jpg_screen2999", std::vector<std::string>(6, dir + "/base444.jpg"), big});
+  sets.push_back({"mix_screen2999", mix, big});
   const std::string out = dir + "/out.jpg";
   printf("# set: wall ms, CPU ms (all threads), peak RSS MB, exit status (targets: 5000 ms wall, 512 MB)\n");
-  for (const auto& set : sets) {
-    if (!only.empty() && set.first.find(only) == std::string::npos) continue;
-    const Outcome o = render(pictavo, out, set.second);
-    printf("hostile_%s: %.0f ms %.0f ms cpu %ld MB status %d\n", set.first.c_str(), o.ms, o.cpuMs, o.rssMb,
+  for (const Set& set : sets) {
+    if (!only.empty() && set.name.find(only) == std::string::npos) continue;
+    const Outcome o = render(pictavo, out, set.photos, set.options);
+    printf("hostile_%s: %.0f ms %.0f ms cpu %ld MB status %d\n", set.name.c_str(), o.ms, o.cpuMs, o.rssMb,
            o.status);
     fflush(stdout);
     unlink(out.c_str());

@@ -124,6 +124,9 @@ bool openPng(PngReader& r, FILE* file, bool transforms) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_set_user_limits(r.png, 1000000, 1000000);
   png_set_chunk_malloc_max(r.png, 1u << 20);
+  // The chunk CRCs already catch damaged data; the zlib checksum over every
+  // decompressed byte (a seventh of a large PNG's decoding time) adds nothing.
+  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
                               static_cast<int>(sizeof kSkippedChunks / 5));
