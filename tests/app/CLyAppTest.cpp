@@ -3,6 +3,8 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -34,17 +36,24 @@ namespace {
 struct Script {
   std::vector<std::pair<double, std::function<void()>>> steps;
   size_t next = 0;
+  Ecore_Timer* pending = nullptr;
 
+  // A step not reached when the test ends (the program ended sooner) must
+  // not fire later, in another test or at shutdown.
+  ~Script() {
+    if (pending) ecore_timer_del(pending);
+  }
   static Eina_Bool tick(void* data) {
     auto* script = static_cast<Script*>(data);
+    script->pending = nullptr;
     script->steps[script->next].second();
     ++script->next;
     if (script->next < script->steps.size()) {
-      ecore_timer_add(script->steps[script->next].first, tick, script);
+      script->pending = ecore_timer_add(script->steps[script->next].first, tick, script);
     }
     return ECORE_CALLBACK_CANCEL;
   }
-  void start() { ecore_timer_add(steps[0].first, tick, this); }
+  void start() { pending = ecore_timer_add(steps[0].first, tick, this); }
 };
 
 class TestApp : public CLyApp {
@@ -88,6 +97,19 @@ class CLyAppTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CLyAppTest, StartsWithWindowThemeAndTextDomain) {
+  // A save killed midway left its temporary file in the album folder: the
+  // next start removes it.
+  pictavo::test::TempDir pictures;
+  const char* before = getenv("XDG_PICTURES_DIR");
+  const std::string savedPictures = before ? before : "";
+  setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
+  const std::string album = pictures.path() + "/DCIM/Collage";
+  ASSERT_EQ(system(("mkdir -p '" + album + "'").c_str()), 0);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string leftover = album + "/.2024-01-01 10.00.00.jpg.part-" + std::to_string(gone) + "-0.jpg";
+  ASSERT_TRUE(pictavo::test::writeFileBytes(leftover, "partial"));
   TestApp app;
   bool checked = false;
   Script script;
@@ -122,6 +144,11 @@ TEST_F(CLyAppTest, StartsWithWindowThemeAndTextDomain) {
   EXPECT_TRUE(log.contains("Caller is Homescreen"));
   // Terminate let the application data go.
   EXPECT_FALSE(CLyAppData::hasInstance());
+  EXPECT_NE(access(leftover.c_str(), F_OK), 0);
+  if (savedPictures.empty())
+    unsetenv("XDG_PICTURES_DIR");
+  else
+    setenv("XDG_PICTURES_DIR", savedPictures.c_str(), 1);
 }
 
 // SIGTERM ends the main loop and stops every decode: a decoder thread
