@@ -83,16 +83,14 @@ bool fileIsEmpty(FILE* file) {
   return fstat(fileno(file), &st) != 0 || st.st_size <= 0;
 }
 
-// Stops a wait for the budget when the decoder thread or the process is told to stop.
-std::function<bool()> stopTest(const std::atomic<bool>* cancel) {
-  return [cancel] {
-    return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
-  };
-}
 }  // namespace
 
-bool DecodeJob::stopped() const {
+bool stopRequested(const std::atomic<bool>* cancel) {
   return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
+}
+
+bool DecodeJob::stopped() const {
+  return stopRequested(cancel);
 }
 
 bool DecodeJob::fail(DecodeStatus why) {
@@ -107,6 +105,12 @@ FILE* openImageFile(const std::string& path, DecodeStatus& why) {
   // Decoders read a few kilobytes at a time; a larger buffer saves system calls.
   if (file) setvbuf(file, nullptr, _IOFBF, 64 * 1024);
   return file;
+}
+
+bool fileSizeFits(FILE* file, long long width, long long height) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0) return false;
+  return st.st_size <= kMaxFileBytesExtra + kMaxFileBytesPerPixel * width * height;
 }
 
 bool imageSizeAcceptable(long long width, long long height) {
@@ -331,6 +335,10 @@ Bitmap* decodeFile(const std::string& path, DecodeOptions& options, int width, i
     IVLOG_E("not support image resolution (%lld x %lld is too large)", header.width, header.height);
     return refuse(options, DECODE_TOO_LARGE);
   }
+  if (!fileSizeFits(f.file, header.width, header.height)) {
+    IVLOG_E("decoding fail (a file this large for %lld x %lld pixels)", header.width, header.height);
+    return refuse(options, DECODE_TOO_COSTLY);
+  }
   if (width <= 0 || height <= 0 || width >= kMaxDecodeSide || height >= kMaxDecodeSide) {
     IVLOG_E("not support image resolution");
     return refuse(options, DECODE_BAD_REQUEST);
@@ -345,7 +353,7 @@ Bitmap* decodeFile(const std::string& path, DecodeOptions& options, int width, i
   }
   const size_t pixels = Bitmap::bufferSize(width, height, options.colorFormat) +
                         (fourBytes ? 0 : static_cast<size_t>(width) * height * 4);
-  DecodeReservation reservation(pixels + working, stopTest(options.cancel));
+  DecodeReservation reservation(pixels + working, [&options] { return stopRequested(options.cancel); });
   if (reservation.status() != DECODE_OK) {
     IVLOG_E("decoding fail (%s)", decodeStatusText(reservation.status()));
     return refuse(options, reservation.status());

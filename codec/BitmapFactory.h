@@ -20,6 +20,11 @@ constexpr long long kMaxImagePixels = 100000000LL;
 constexpr long long kMaxImageSide = 65535;
 // decodeFile targets must lie in 1..kMaxDecodeSide - 1 on each side.
 constexpr int kMaxDecodeSide = 3000;
+// No encoder needs more than this many bytes per pixel (uncompressed 16-bit
+// RGBA is 8), plus room for metadata and thumbnails: a larger file costs far
+// more to read than its picture justifies and is refused.
+constexpr long long kMaxFileBytesPerPixel = 64;
+constexpr long long kMaxFileBytesExtra = 16LL << 20;
 
 // A new bitmap with a zero-filled buffer; null (logged) when it cannot be allocated.
 Bitmap* createBitmap(int width, int height, int format);

@@ -42,6 +42,10 @@ struct DecodeJob {
   bool fail(DecodeStatus why);
 };
 
+// Whether a decode should stop: its thread's own flag (may be null) or the
+// process-wide stop request (CLyStopRequest).
+bool stopRequested(const std::atomic<bool>* cancel);
+
 // Opens `path` without ever blocking (only regular files); the reason on failure.
 FILE* openImageFile(const std::string& path, DecodeStatus& why);
 // Sniffs the type from the first bytes and reads the size from the header.
@@ -50,6 +54,9 @@ DecodeStatus readImageHeader(FILE* file, ImageHeader& header);
 int sniffImageType(const unsigned char* bytes, size_t length);
 // Within the size limits of BitmapFactory (sides and pixel count).
 bool imageSizeAcceptable(long long width, long long height);
+// Whether the open file is no larger than a picture of width x height can
+// need (kMaxFileBytesPerPixel).
+bool fileSizeFits(FILE* file, long long width, long long height);
 // The working memory (besides the output pixels) the decoder of the
 // header's type needs for an outW x outH decode, read from the header.
 DecodeStatus workingBytes(FILE* file, const ImageHeader& header, int outW, int outH, size_t& bytes);

@@ -19,7 +19,6 @@
 #include "codec/DecodeBudget.h"
 #include "codec/ImageDecoders.h"
 #include "codec/Resampler.h"
-#include "platform/core/CLyStopRequest.h"
 
 namespace BitmapFactory {
 
@@ -96,9 +95,7 @@ struct PngReader {
     free(rowPointers);
     free(converted);
   }
-  bool stopped() const {
-    return (cancel && cancel->load(std::memory_order_relaxed)) || CLyStopRequest::isRequested();
-  }
+  bool stopped() const { return stopRequested(cancel); }
   // Leaves the decode from inside a row loop (the jump lands in readRows).
   [[noreturn]] void stop() {
     status = DECODE_CANCELLED;
@@ -276,6 +273,11 @@ int initPNGFile(DecodeOptions& options, const std::string& path) {
   if (!imageSizeAcceptable(r->width, r->height)) {
     IVLOG_E("not support image resolution %d x %d", r->width, r->height);
     options.status = DECODE_TOO_LARGE;
+    return 0;
+  }
+  if (!fileSizeFits(r->file, r->width, r->height)) {
+    IVLOG_E("a file this large for %d x %d pixels", r->width, r->height);
+    options.status = DECODE_TOO_COSTLY;
     return 0;
   }
   options.outWidth = r->width;

@@ -252,6 +252,14 @@ TEST(Hostile, JpegScanFloodsAreTooCostly) {
   // A chroma scan (a sixth of the blocks) 100 more times: too many scans, too many passes.
   ASSERT_TRUE(writeBytes(dir.file("scans.jpg"), repeatScan(jpeg, 2, 100)));
   EXPECT_EQ(decode(dir.file("scans.jpg")).status, DECODE_TOO_COSTLY);
+  // A tiny picture in a file far larger than any picture of its size needs.
+  ASSERT_TRUE(writeJpeg(dir.file("tiny.jpg"), 64, 48, photoLike(9)));
+  auto padded = readBytes(dir.file("tiny.jpg"));
+  std::vector<uint8_t> junk(17u << 20, 0x55);
+  padded.insert(padded.begin() + 2, {0xFF, 0xFE, 0x00, 0x10});  // a comment, then junk the decoder skips
+  padded.insert(padded.begin() + 6, junk.begin(), junk.end());
+  ASSERT_TRUE(writeBytes(dir.file("huge.jpg"), padded));
+  EXPECT_EQ(decode(dir.file("huge.jpg")).status, DECODE_TOO_COSTLY);
   // A few repeats are tolerated, as libjpeg itself does.
   ASSERT_TRUE(writeBytes(dir.file("few.jpg"), repeatScan(jpeg, 2, 3)));
   EXPECT_EQ(decode(dir.file("few.jpg")).status, DECODE_OK);
