@@ -165,9 +165,11 @@ DecodeStatus readImageHeader(FILE* file, ImageHeader& header) {
 
 size_t resamplerWorkingBytes(long long inW, long long inH, int outW, int outH) {
   // Taps of both directions (indexes and weights per source and target
-  // pixel), up to four resized rows and two rows of sums.
+  // pixel), a band of up to 16 source rows for a whole-factor shrink, up to
+  // four resized rows and two rows of sums.
   const size_t taps = static_cast<size_t>(inW + inH) * 2 * 2 + static_cast<size_t>(outW + outH) * 3 * 4 * 2;
-  return taps + static_cast<size_t>(outW) * 4 * (4 * 2 + 2 * 4) + (64u << 10);
+  const size_t band = static_cast<size_t>(inW) * 4 * 16;
+  return taps + band + static_cast<size_t>(outW) * 4 * (4 * 2 + 2 * 4) + (64u << 10);
 }
 
 size_t rowDecoderWorkingBytes(long long width, long long height, int outW, int outH) {

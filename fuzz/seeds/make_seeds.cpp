@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/codec/HostileImages.h"
+#include "tests/support/HostileImages.h"
 
 using namespace pictavo::test;
 

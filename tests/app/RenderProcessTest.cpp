@@ -136,11 +136,13 @@ TEST_F(RenderProcess, StopSignalsLeaveNothingBehind) {
 // left its temporary file. Now the write fails cleanly, and the next run
 // removes what a killed one left.
 TEST_F(RenderProcess, FileSizeLimitFailsCleanlyAndLeftoversGo) {
-  const ProcessRun limited = renderProcess(sixPhotos(), {}, [] {
+  const ProcessRun limited = renderProcess(sixPhotos(), {"PICTAVO_LOG_LEVEL=E"}, [] {
     const rlimit small = {20000, 20000};
     setrlimit(RLIMIT_FSIZE, &small);
   });
   EXPECT_EQ(limited.status, 1) << limited.err;
+  EXPECT_NE(limited.err.find("File too large"), std::string::npos)
+      << limited.err;  // the failing step's reason
   EXPECT_NE(access(out.c_str(), F_OK), 0);
   EXPECT_TRUE(filesStartingWith(dir.path(), ".out.jpg").empty());
 

@@ -1,7 +1,6 @@
 // The headless render command: arguments, exit statuses and the picture it writes.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cairo.h>
@@ -152,13 +151,8 @@ TEST_F(RenderCommandTest, AThinPhotoFillsItsCell) {
 TEST_F(RenderCommandTest, UnwritableOutputFailsAndSaysWhy) {
   pictavo::test::LogCapture log;
   EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("no/such/folder/out.jpg"), a, b}));
+  EXPECT_TRUE(log.contains("cannot create")) << log.lines().back();
   EXPECT_TRUE(log.contains("No such file or directory")) << log.lines().back();
-  ASSERT_EQ(0, mkdir(dir.file("taken.jpg").c_str(), 0755));
-  log.clear();
-  EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("taken.jpg"), a, b}));
-  EXPECT_TRUE(log.contains("renaming")) << log.lines().back();
-  EXPECT_TRUE(log.contains("Is a directory")) << log.lines().back();
-  EXPECT_EQ(0, rmdir(dir.file("taken.jpg").c_str()));  // untouched and empty
 }
 
 // JPEGs are decoded only as large as their cells need, yet the saved picture

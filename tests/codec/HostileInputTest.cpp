@@ -15,7 +15,7 @@
 #include "codec/DecodeBudget.h"
 #include "codec/ExifOrientation.h"
 #include "platform/core/CLyStopRequest.h"
-#include "tests/codec/HostileImages.h"
+#include "tests/support/HostileImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;
