@@ -237,6 +237,8 @@ struct DecodePlan {
   // Per photo: why its header could not be read (DECODE_OK when it could).
   // Such a photo gets neither a cell nor a decoder thread.
   std::vector<DecodeStatus> refused;
+  // Per photo: decoded smaller than for the screen, for its cell alone.
+  std::vector<bool> shrunk;
 };
 
 DecodePlan planDecoding(const Options& o) {
@@ -248,6 +250,9 @@ DecodePlan planDecoding(const Options& o) {
   plan.coverH.assign(n, 0.0f);
   plan.screenSizes.assign(n, {0, 0});
   plan.refused.assign(n, DECODE_OK);
+  plan.shrunk.assign(n, false);
+  std::vector<DecodeOptions> headers(n);
+  std::vector<int> orientations(n, 0);
   int readableCount = 0;
   for (size_t i = 0; i < n; i++) {
     DecodeOptions header;
@@ -260,10 +265,12 @@ DecodePlan planDecoding(const Options& o) {
     readableCount++;
     if (header.outWidth < 1 || header.outHeight < 1) continue;
     int w = 0, h = 0;
-    CLyImageDecoderThread::computeTarget(header.outWidth, header.outHeight,
-                                         CLyUtil::getOrientation(o.photos[i]), plan.maxW, plan.maxH, &w, &h);
+    orientations[i] = CLyUtil::getOrientation(o.photos[i]);
+    CLyImageDecoderThread::computeTarget(header.outWidth, header.outHeight, orientations[i], plan.maxW,
+                                         plan.maxH, &w, &h);
     plan.screenSizes[i] = {w, h};
     plan.readable = true;
+    headers[i] = header;
   }
   if (!plan.readable) return plan;
   CLyMultiGridStyleManager* styles = &CLyMultiGridStyleManager::getInstance();
@@ -283,6 +290,13 @@ DecodePlan planDecoding(const Options& o) {
     plan.coverW[i] = std::max(0.0f, rects[cell][2] - rects[cell][0]) * saveW;
     plan.coverH[i] = std::max(0.0f, rects[cell][3] - rects[cell][1]) * saveH;
     cell++;
+    // As the decoder thread chooses: only a JPEG's DCT scale can go below
+    // the screen's size for its cell.
+    if (headers[i].imageType != IMAGE_TYPE_JPEG) continue;
+    int w = plan.screenSizes[i].first, h = plan.screenSizes[i].second;
+    CLyImageDecoderThread::computeCoverTarget(headers[i].outWidth, headers[i].outHeight, orientations[i],
+                                              plan.coverW[i], plan.coverH[i], &w, &h);
+    plan.shrunk[i] = w != plan.screenSizes[i].first || h != plan.screenSizes[i].second;
   }
   return plan;
 }
@@ -336,21 +350,22 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
     return LY_RENDER_FAILED;
   }
   // A readable photo that could not be decoded leaves fewer photos, thus
-  // other cells, which the planned sizes may not cover: decode the others
-  // again, for the screen, as if there had been no plan.
+  // other cells, which the planned sizes may not cover: decode again, for
+  // the screen, as if there had been no plan, the photos that were decoded
+  // smaller than that for their cells.
   DecodeResults& first = decoder.results();
   bool planned = plan.readable;
-  std::vector<bool> decoded(o.photos.size());
+  std::vector<bool> redo(o.photos.size());
   for (size_t i = 0; i < o.photos.size(); i++) {
-    decoded[i] = first.has(i);
-    if (plan.refused[i] == DECODE_OK && !decoded[i]) planned = false;
+    redo[i] = plan.shrunk[i] && first.has(i);
+    if (plan.refused[i] == DECODE_OK && !first.has(i)) planned = false;
   }
   std::unique_ptr<PhotoDecoder> again;
-  if (!planned && plan.readable) {
+  if (!planned && plan.readable && std::count(redo.begin(), redo.end(), true) > 0) {
     DecodePlan screen = plan;
     std::fill(screen.coverW.begin(), screen.coverW.end(), 0.0f);
     std::fill(screen.coverH.begin(), screen.coverH.end(), 0.0f);
-    again = std::make_unique<PhotoDecoder>(o, screen, &decoded);
+    again = std::make_unique<PhotoDecoder>(o, screen, &redo);
     again->join();
     if (CLyStopRequest::isRequested()) {
       window->destroy();
@@ -359,7 +374,7 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
   }
   CLyMultiGridSrcItemList items;
   for (size_t i = 0; i < o.photos.size(); i++) {
-    DecodeResults& results = again && decoded[i] ? again->results() : first;
+    DecodeResults& results = again && redo[i] ? again->results() : first;
     Bitmap* bitmap = results.take(i);
     if (!bitmap) {
       fprintf(stderr, "pictavo: skipping %s: %s\n", o.photos[i].c_str(),

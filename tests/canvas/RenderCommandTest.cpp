@@ -11,6 +11,7 @@
 
 #include "app-entry/CLyRenderCommand.h"
 #include "codec/BitmapFactory.h"
+#include "tests/support/HostileImages.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
@@ -183,9 +184,25 @@ TEST_F(RenderCommandTest, PhotosDecodedForTheirCellsKeepTheSaveSize) {
   delete saved;
 
   args[0] = dir.file("out2.jpg");
-  args[3] = dir.file("text.jpg");  // five usable photos
+  args[3] = dir.file("text.jpg");  // five usable photos, known before decoding
   ASSERT_EQ(LY_RENDER_OK, run(args));
   DecodeOptions o2;
   ASSERT_EQ(1, BitmapFactory::parseImage(args[0], o2));
   EXPECT_EQ(1000, o2.outWidth);
+
+  // A photo refused only while decoding (a scan flood): the others, decoded
+  // for cells of six, are decoded again for the screen.
+  pictavo::test::JpegOptions progressive;
+  progressive.progressive = true;
+  ASSERT_TRUE(pictavo::test::writeJpeg(dir.file("flood.jpg"), 320, 240, pictavo::test::quadrants(320, 240),
+                                       progressive));
+  ASSERT_TRUE(pictavo::test::writeBytes(
+      dir.file("flood.jpg"),
+      pictavo::test::repeatScan(pictavo::test::readBytes(dir.file("flood.jpg")), 1, 100)));
+  args[0] = dir.file("out3.jpg");
+  args[3] = dir.file("flood.jpg");
+  ASSERT_EQ(LY_RENDER_OK, run(args));
+  DecodeOptions o3;
+  ASSERT_EQ(1, BitmapFactory::parseImage(args[0], o3));
+  EXPECT_EQ(1000, o3.outWidth);
 }
