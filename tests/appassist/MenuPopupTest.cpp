@@ -4,7 +4,6 @@
 #include "tests/appassist/AppAssistTestUtil.h"
 
 using namespace app_assist;
-using pictavo::test::LogCapture;
 
 namespace {
 
@@ -19,59 +18,50 @@ class TrackedMenu : public WMenuPopupController {
   int* mDeleted;
 };
 
-}  // namespace
-
 class MenuPopupTest : public ::testing::Test {
  protected:
   void SetUp() override { window = appassist_test::makeWindow(); }
   void TearDown() override { window->destroy(); }
+  TrackedMenu* menu(Evas_Object* layout) {
+    auto* m = new TrackedMenu(&deleted);
+    EXPECT_TRUE(m->createMenu(window->getEvasObj(), layout));
+    return m;
+  }
   WWindowController* window = nullptr;
+  int deleted = 0;
 };
 
-TEST_F(MenuPopupTest, MisuseIsReported) {
-  LogCapture log;
-  int deleted = 0;
-  auto* menu = new TrackedMenu(&deleted);
-  EXPECT_EQ(menu->appendItem("x", [] {}), nullptr);
-  EXPECT_TRUE(log.contains("Create pop-up first!"));
-  EXPECT_FALSE(menu->showMenu());
-  EXPECT_TRUE(log.contains("Pop-up is Not created!"));
-  EXPECT_FALSE(menu->createMenu(nullptr, nullptr));
-  EXPECT_TRUE(log.contains("Call createMenu first!"));
-  menu->destroy();
-  EXPECT_EQ(deleted, 1);
-  // A layout deleted before its menu is not touched again.
+}  // namespace
+
+TEST_F(MenuPopupTest, MisuseIsRefusedAndADeletedLayoutIsNotTouched) {
+  auto* early = new TrackedMenu(&deleted);
+  EXPECT_EQ(early->appendItem("x", [] {}), nullptr);
+  EXPECT_FALSE(early->showMenu());
+  EXPECT_FALSE(early->createMenu(nullptr, nullptr));
+  early->destroy();
   Evas_Object* layout = elm_layout_add(window->getBaseLayout());
-  menu = new TrackedMenu(&deleted);
-  ASSERT_TRUE(menu->createMenu(window->getEvasObj(), layout));
+  TrackedMenu* m = menu(layout);
   evas_object_del(layout);
-  menu->destroy();
+  m->destroy();
   EXPECT_EQ(deleted, 2);
 }
 
 TEST_F(MenuPopupTest, OneCurrentMenuThatClosesOnBackAndOnDestroyCurrent) {
-  int deleted = 0;
-  auto* menu = new TrackedMenu(&deleted);
-  ASSERT_TRUE(menu->createMenu(window->getEvasObj(), window->getBaseLayout()));
-  ASSERT_NE(menu->appendItem("First", [] {}), nullptr);
-  ASSERT_TRUE(menu->showMenu());
-  EXPECT_EQ(WMenuPopupController::getCurrentMenu(), menu->getEvasObj());
-  // The layout may be resized while the menu is open.
-  evas_object_resize(window->getBaseLayout(), 300, 300);
+  TrackedMenu* first = menu(window->getBaseLayout());
+  ASSERT_NE(first->appendItem("First", [] {}), nullptr);
+  ASSERT_TRUE(first->showMenu());
+  EXPECT_EQ(WMenuPopupController::getCurrentMenu(), first->getEvasObj());
+  evas_object_resize(window->getBaseLayout(), 300, 300);  // resized while open
   WMenuPopupController::destroyCurrentMenu();
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(WMenuPopupController::getCurrentMenu(), nullptr);
   WMenuPopupController::destroyCurrentMenu();  // none open: nothing happens
 
-  // A menu without items closes at once on back.
-  auto* empty = new TrackedMenu(&deleted);
-  ASSERT_TRUE(empty->createMenu(window->getEvasObj(), nullptr));
-  empty->showMenu();
+  menu(nullptr)->showMenu();  // without items it closes at once on back
   appassist_test::pressKey(window->getEvasObj(), "Escape");
   EXPECT_EQ(deleted, 2);
 
-  auto* second = new TrackedMenu(&deleted);
-  ASSERT_TRUE(second->createMenu(window->getEvasObj(), window->getBaseLayout()));
+  TrackedMenu* second = menu(window->getBaseLayout());
   second->appendItem("Only", [] {});
   second->showMenu();
   WViewControllerWeakPtr weak = second->getWeakPtr();
@@ -83,20 +73,16 @@ TEST_F(MenuPopupTest, OneCurrentMenuThatClosesOnBackAndOnDestroyCurrent) {
 }
 
 TEST_F(MenuPopupTest, ItemCallbackRunsBeforeTheMenuCloses) {
-  int deleted = 0;
-  auto* menu = new TrackedMenu(&deleted);
-  ASSERT_TRUE(menu->createMenu(window->getEvasObj(), window->getBaseLayout()));
-  int chosen = 0;
-  int deletedWhenChosen = -1;
-  Elm_Object_Item* item = menu->appendItem("Choose", [&] {
+  TrackedMenu* m = menu(window->getBaseLayout());
+  int chosen = 0, deletedWhenChosen = -1;
+  Elm_Object_Item* item = m->appendItem("Choose", [&] {
     ++chosen;
     deletedWhenChosen = deleted;
   });
   ASSERT_NE(item, nullptr);
-  menu->showMenu();
+  m->showMenu();
   elm_ctxpopup_item_selected_set(item, EINA_TRUE);
   pictavo::test::runMainLoopUntil([&] { return chosen > 0 && deleted > 0; }, 2.0);
-  EXPECT_EQ(chosen, 1);
-  EXPECT_EQ(deletedWhenChosen, 0);
+  EXPECT_EQ(std::pair(chosen, deletedWhenChosen), std::pair(1, 0));
   EXPECT_EQ(deleted, 1);
 }

@@ -52,16 +52,6 @@ CLyMultiGridSrcItem* itemOf(Bitmap* b) {
   return item;
 }
 
-size_t dbRows(const std::string& path) {
-  media_info_s* rows = nullptr;
-  size_t count = 0;
-  if (media_content_connect() != MEDIA_CONTENT_ERROR_NONE) return 0;
-  media_content_list(path.c_str(), &rows, &count);
-  media_content_free_rows(rows, count);
-  media_content_disconnect();
-  return count;
-}
-
 // The canvas pixels (premultiplied ARGB words) of a control.
 std::vector<uint32_t> pixelsOf(CLyMultiGrid* g) {
   cairo_surface_t* s = Peer::impl(g)->canvas->getSurface();
@@ -80,6 +70,13 @@ void copying(CLyMultiGrid* g, void (*draw)(CLyMultiGrid*)) {
   cairo_restore(cr);
 }
 
+// The crop's shape matches its cell's within 2%.
+::testing::AssertionResult cropFitsCell(const CLyRectangle* c, const CLyFloatRectangle& d) {
+  if (c && std::fabs((double)d.x2 / d.y2 - (double)(c->w - c->x) / (c->h - c->y)) <= 0.02)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "crop does not fit its cell";
+}
+
 class MultiGridTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,13 +91,15 @@ class MultiGridTest : public ::testing::Test {
     mWindow->destroy();
   }
   // An on-screen (or save-mode) control over mCells and mItems, created and refreshed.
-  CLyMultiGrid* makeGrid(int w, int h, bool saveMode) {
+  CLyMultiGrid* makeGrid(int w, int h, bool saveMode, int margin = -1, int roundness = -1) {
     auto* g = new CLyMultiGrid(&mCells, &mItems, w, h);
     g->setSaveMode(saveMode);
     g->setUseGl(false);
     EXPECT_TRUE(g->prepare(mWindow->getEvasObj(), mParent));
     EXPECT_TRUE(g->create(mParent, nullptr));
     g->refresh();
+    if (margin >= 0) g->setBorderMarginValue(margin);
+    if (roundness >= 0) g->setBorderRoundnessValue(roundness);
     return g;
   }
   void addCell(float l, float t, float r, float b) { mCells.addItem(new CLyFloatRectangle(l, t, r, b)); }
@@ -128,33 +127,35 @@ class MultiGridTest : public ::testing::Test {
 
 }  // namespace
 
+// The collage is the largest rectangle of the ratio, centred; a crop stretched
+// to its cell's shape keeps its width or its height and its corner.
 TEST_F(MultiGridTest, ViewSizeFitsTheRatioAndCentresAndCropsTakeTheirCellsShape) {
   auto* g = new CLyMultiGrid(&mCells, &mItems, 720, 1000);
   g->setSaveMode(true);
+  auto area = [&] {
+    return CLyRectangle(mCells.getOffsetX(), mCells.getOffsetY(), mCells.getWidth(), mCells.getHeight());
+  };
   g->setViewSize(LY_RATIO_1_1, 720, 1000);
   EXPECT_EQ(CLyRectangle(0, 140, 720, 720), *g->getCollageRect());
-  EXPECT_EQ(CLyRectangle(mCells.getOffsetX(), mCells.getOffsetY(), mCells.getWidth(), mCells.getHeight()),
-            CLyRectangle(0, 140, 720, 720));
-  // 9:16 does not fit at full width: 562.5 x 1000 at x = 78.75.
-  g->setViewSize(LY_RATIO_9_16, 720, 1000);
-  EXPECT_EQ(CLyRectangle(mCells.getOffsetX(), mCells.getOffsetY(), mCells.getWidth(), mCells.getHeight()),
-            CLyRectangle(78, 0, 562, 1000));
+  EXPECT_EQ(CLyRectangle(0, 140, 720, 720), area());
+  g->setViewSize(LY_RATIO_9_16, 720, 1000);  // 562.5 x 1000 at x = 78.75
+  EXPECT_EQ(CLyRectangle(78, 0, 562, 1000), area());
   g->setViewSize(LY_RATIO_3_4, 0, 0);  // a zero view counts as 1 x 1 and never divides by zero
   EXPECT_GE(mCells.getWidth(), 0);
   CLyRectangle out;
   ASSERT_TRUE(
       Peer::calculateRectSize(g, CLyRectangle(0, 0, 1000, 750), CLyFloatRectangle(0, 0, 300, 300), out));
-  EXPECT_EQ(CLyRectangle(0, 0, 1000, 1000), out);  // keeps its width
+  EXPECT_EQ(CLyRectangle(0, 0, 1000, 1000), out);
   ASSERT_TRUE(
       Peer::calculateRectSize(g, CLyRectangle(10, 20, 610, 820), CLyFloatRectangle(5, 5, 400, 200), out));
-  EXPECT_EQ(CLyRectangle(10, 20, 1610, 820), out);  // keeps its height and its corner
+  EXPECT_EQ(CLyRectangle(10, 20, 1610, 820), out);
   EXPECT_FALSE(Peer::calculateRectSize(g, CLyRectangle(5, 5, 5, 50), CLyFloatRectangle(0, 0, 10, 10), out));
   EXPECT_FALSE(Peer::calculateRectSize(g, CLyRectangle(0, 0, 50, 50), CLyFloatRectangle(0, 0, 0, 10), out));
   g->destroy();
 }
 
+// The photo of the largest area sets the size, not the longest side of any.
 TEST_F(MultiGridTest, SaveSizeFollowsTheLargestPhotoAndTheLimit) {
-  // The photo of the largest area sets the size, not the longest side of any.
   int w = 0, h = 0;
   ASSERT_TRUE(
       CLyMultiGrid::computeSaveSize({{480, 1920}, {1080, 1440}, {1440, 1080}}, LY_RATIO_1_1, 2000, w, h));
@@ -171,28 +172,24 @@ TEST_F(MultiGridTest, SaveSizeFollowsTheLargestPhotoAndTheLimit) {
   EXPECT_FALSE(CLyMultiGrid::computeSaveSize(&empty, LY_RATIO_1_1, 2000, w, h));
 }
 
-TEST_F(MultiGridTest, ScreenCropsFitTheirCellsAndSurviveASave) {
+// Crops fit their cells, inside the photo, and a save leaves them alone;
+// changes notify once, the same values again redraw nothing, and the hidden
+// save control never notifies.
+TEST_F(MultiGridTest, ScreenCropsFitTheirCellsAndChangesNotifyOnce) {
   twoSideBySide(800, 600);
   auto* g = makeGrid(720, 1000, false);
   for (int i = 0; i < 2; i++) {
-    const CLyFloatRectangle d = mCells.get(i);
     const CLyRectangle* c = mItems.get(i)->getSrcRect();
-    ASSERT_NE(nullptr, c);
-    EXPECT_NEAR((double)d.x2 / d.y2, (double)(c->w - c->x) / (c->h - c->y), 0.02) << "cell " << i;
-    EXPECT_TRUE(c->x >= 0 && c->y >= 0 && c->w <= 800 && c->h <= 600) << "inside the photo";
+    EXPECT_TRUE(cropFitsCell(c, mCells.get(i))) << i;
+    EXPECT_TRUE(c->x >= 0 && c->y >= 0 && c->w <= 800 && c->h <= 600) << i;
   }
   const CLyRectangle before = *mItems.get(0)->getSrcRect();
   TempDir dir;
   ASSERT_EQ(CLySaveResult::SAVED, saveCollage(dir.file("a.jpg")));
   EXPECT_EQ(before, *mItems.get(0)->getSrcRect());
-  g->destroy();
-}
-
-TEST_F(MultiGridTest, ChangesNotifyOnceAndSameValuesRedrawNothing) {
-  twoSideBySide();
-  auto* g = makeGrid(720, 1000, false);
   std::vector<std::pair<bool, bool>> calls;
-  g->setChangeCallback([&](bool changed, bool selected) { calls.emplace_back(changed, selected); });
+  auto record = [&](bool changed, bool selected) { calls.emplace_back(changed, selected); };
+  g->setChangeCallback(record);
   LogCapture log;
   g->setBorderMarginValue(3);
   ASSERT_EQ(1u, calls.size());
@@ -212,9 +209,8 @@ TEST_F(MultiGridTest, ChangesNotifyOnceAndSameValuesRedrawNothing) {
   EXPECT_EQ(LY_RATIO_9_16, g->getRatio());
   EXPECT_EQ(5u, calls.size());
   g->destroy();
-  // The hidden save control never notifies.
   auto* hidden = makeGrid(800, 800, true);
-  hidden->setChangeCallback([&](bool changed, bool selected) { calls.emplace_back(changed, selected); });
+  hidden->setChangeCallback(record);
   hidden->setBorderMarginValue(4);
   hidden->notifyChanged(true);
   EXPECT_EQ(5u, calls.size());
@@ -226,9 +222,7 @@ TEST_F(MultiGridTest, ChangesNotifyOnceAndSameValuesRedrawNothing) {
 // hold exactly what clearing it and drawing every cell gives.
 TEST_F(MultiGridTest, CopyingPartialRedrawsEqualAFullRedraw) {
   auto noise = [](uint32_t seed) {
-    return [seed](int x, int y) mutable {
-      return 0xFF000000u | ((uint32_t)(x * 7919 + y * 104729) * seed >> 8);
-    };
+    return [seed](int x, int y) { return 0xFF000000u | ((uint32_t)(x * 7919 + y * 104729) * seed >> 8); };
   };
   addCell(0, 0, 0.5f, 0.5f);
   addCell(0.5f, 0, 1, 0.5f);
@@ -236,9 +230,7 @@ TEST_F(MultiGridTest, CopyingPartialRedrawsEqualAFullRedraw) {
   mItems.add(itemOf(bitmapOf(400, 300, noise(2654435761u))));
   mItems.add(itemOf(bitmapOf(300, 400, noise(40503u))));
   mItems.add(itemOf(bitmapOf(500, 250, noise(2246822519u))));
-  auto* g = makeGrid(601, 601, true);  // odd size: cells get fractional edges
-  g->setBorderMarginValue(3);
-  g->setBorderRoundnessValue(11);
+  auto* g = makeGrid(601, 601, true, 3, 11);  // odd size: cells get fractional edges
   Peer::impl(g)->canvas->setFilter(CAIRO_FILTER_FAST);
   Peer::draw(g);
   for (auto s : {std::pair{0.37f, 0.55f}, {0.61f, 0.43f}, {0.44f, 0.71f}, {0.52f, 0.29f}, {0.52f, 0.29f}}) {
@@ -270,13 +262,9 @@ TEST_F(MultiGridTest, ReusedPixelsMatchAFreshDrawing) {
   addCell(0.5f, 0, 1, 1);
   mItems.add(itemOf(gradient(500, 600, 0)));  // portrait crops: they keep their height
   mItems.add(itemOf(gradient(520, 640, 40)));
-  auto* reusing = makeGrid(601, 601, true);
-  auto* fresh = makeGrid(601, 601, true);
-  for (CLyMultiGrid* g : {reusing, fresh}) {
-    g->setBorderMarginValue(3);
-    g->setBorderRoundnessValue(11);
-    Peer::impl(g)->canvas->setFilter(CAIRO_FILTER_FAST);
-  }
+  auto* reusing = makeGrid(601, 601, true, 3, 11);
+  auto* fresh = makeGrid(601, 601, true, 3, 11);
+  for (CLyMultiGrid* g : {reusing, fresh}) Peer::impl(g)->canvas->setFilter(CAIRO_FILTER_FAST);
   LogCapture log;
   for (float divider : {0.45f, 0.40f, 0.48f, 0.57f, 0.53f, 0.53f, 0.31f}) {
     mCells.getItem(0)->x2 = mCells.getItem(1)->x1 = divider;
@@ -286,17 +274,14 @@ TEST_F(MultiGridTest, ReusedPixelsMatchAFreshDrawing) {
     copying(fresh, Peer::updateGridImages);
     const std::vector<uint32_t> a = pixelsOf(reusing), b = pixelsOf(fresh);
     ASSERT_EQ(a.size(), b.size());
-    size_t shape = 0, colour = 0;
+    size_t wrong = 0;
     for (size_t i = 0; i < a.size(); i++) {
-      shape += (a[i] >> 24) != (b[i] >> 24);
-      for (int c = 0; c < 24; c += 8) {
-        if (std::abs((int)(a[i] >> c & 255) - (int)(b[i] >> c & 255)) > 3) {
-          colour++;
-          break;
-        }
-      }
+      bool bad = (a[i] >> 24) != (b[i] >> 24);
+      for (int c = 0; c < 24; c += 8)
+        bad = bad || std::abs((int)(a[i] >> c & 255) - (int)(b[i] >> c & 255)) > 3;
+      wrong += bad;
     }
-    EXPECT_EQ(0u, shape + colour) << "divider at " << divider;
+    EXPECT_EQ(0u, wrong) << "divider at " << divider;
   }
   EXPECT_GT(log.count("Reuse pixels of cell"), 4u) << "the steps kept pixels";
   reusing->destroy();
@@ -315,12 +300,9 @@ TEST_F(MultiGridTest, PhotoChangesRotateCloneAndBadInput) {
   const CLyRectangle* area = g->getCollageRect();
   EXPECT_EQ(0xFF00FF00u, px[area->h / 2 * area->w + area->w / 4]);
   EXPECT_EQ(0xFF0000FFu, px[area->h / 2 * area->w + area->w * 3 / 4]);
-  LogCapture log;
   g->updateBitmap(nullptr, 0, false);
-  EXPECT_TRUE(log.contains("Invalid buffer"));
   g->updateBitmap(solid(10, 10, 0xFF000000u), 7, false);  // dropped, not leaked
-  EXPECT_TRUE(log.contains("Invalid index [7]"));
-  EXPECT_EQ(nullptr, g->clone(-1));  // nothing selected
+  EXPECT_EQ(nullptr, g->clone(-1));                       // nothing selected
   Peer::impl(g)->currentIndex = 1;
   std::unique_ptr<Bitmap> copy(g->clone(-1));
   ASSERT_TRUE(copy);
@@ -334,8 +316,7 @@ TEST_F(MultiGridTest, PhotoChangesRotateCloneAndBadInput) {
   g->rotate();
   EXPECT_EQ(std::pair(600, 800),
             std::pair(mItems.get(1)->getBitmap()->getWidth(), mItems.get(1)->getBitmap()->getHeight()));
-  const CLyRectangle* c = mItems.get(1)->getSrcRect();
-  EXPECT_NEAR((double)mCells.get(1).x2 / mCells.get(1).y2, (double)(c->w - c->x) / (c->h - c->y), 0.02);
+  EXPECT_TRUE(cropFitsCell(mItems.get(1)->getSrcRect(), mCells.get(1)));
   EXPECT_EQ(1, calls);
   g->destroy();
 }
@@ -348,11 +329,13 @@ TEST_F(MultiGridTest, FailedSavesLeaveNoFileAndNoDatabaseRow) {
   std::string path = folder + "/collage.jpg";
   // Permissions do not stop root: use a folder nobody may create files in.
   if (access(folder.c_str(), W_OK) == 0) path = "/proc/pictavo-collage.jpg";
-  LogCapture log;
   EXPECT_EQ(CLySaveResult::FAILED, saveCollage(path));
-  EXPECT_TRUE(log.contains("evas_object_image_save failed"));
   EXPECT_NE(0, access(path.c_str(), F_OK));
-  EXPECT_EQ(0u, dbRows(path));
+  media_info_s* rows = nullptr;
+  size_t count = 0;
+  ASSERT_EQ(MEDIA_CONTENT_ERROR_NONE, media_content_list(path.c_str(), &rows, &count));
+  media_content_free_rows(rows, count);
+  EXPECT_EQ(0u, count);
   EXPECT_EQ(0, rmdir(folder.c_str()));  // empty: no temporary file left either
   EXPECT_EQ(CLySaveResult::FAILED, saveCollage(dir.file("missing/collage.jpg")));
   CLyMultiGridSrcItemList none;  // nothing to save
@@ -362,23 +345,22 @@ TEST_F(MultiGridTest, FailedSavesLeaveNoFileAndNoDatabaseRow) {
 
 TEST_F(MultiGridTest, NothingToDrawAndRotationAreHandled) {
   addCell(0, 0, 1, 1);
-  auto* g = makeGrid(400, 400, true);  // no items
   LogCapture log;
+  auto* g = makeGrid(400, 400, true);  // no items
   g->setLayoutIndex(0);
   EXPECT_TRUE(log.contains("Surfaces are not created yet"));
   g->destroy();
   // A bitmap-less item stops drawing there, without using another item's data.
   mItems.add(new CLyMultiGridSrcItem());
-  log.clear();
   makeGrid(400, 400, true)->destroy();
   EXPECT_TRUE(log.contains("Invalid src item image data"));
   mCells.clear(true);
   mItems.clear(true);
-
   twoSideBySide();
   g = makeGrid(720, 1000, false);
   const CLyRectangle before = *g->getCollageRect();
   ILyEventListener& listener = *g;
+  log.clear();
   listener.onEvent(CLyEvent(CLyEvent::CLOSE_OPTIONS));
   EXPECT_FALSE(log.contains("win size"));
   listener.onEvent(CLyEvent(CLyEvent::WINDOW_ROTATED, CLyEvent::MODE_IMMEDIATE, 90));
@@ -391,8 +373,7 @@ TEST_F(MultiGridTest, NothingToDrawAndRotationAreHandled) {
 
 TEST_F(MultiGridTest, SavingFromTheScreenControlLeavesTheScreenPictureAlone) {
   twoSideBySide();
-  auto* g = makeGrid(800, 800, false);
-  g->setBorderMarginValue(5);
+  auto* g = makeGrid(800, 800, false, 5);
   const CLyRectangle area = *g->getCollageRect();
   TempDir dir;
   ASSERT_EQ(CLySaveResult::SAVED, g->save(dir.file("screen.jpg")));

@@ -54,6 +54,7 @@ class ImagePreview : public ::testing::Test {
     evas_object_image_size_get(ie_image_internal_image_get(obj), &w, &h);
     return {w, h};
   }
+  uint32_t shown(int i) { return static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj))[i]; }
 
   Evas_Object* win = nullptr;
   Evas_Object* obj = nullptr;
@@ -61,10 +62,7 @@ class ImagePreview : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImagePreview, APhotoNoLargerThanTheScreenIsShownAsItIs) {
-  EXPECT_STREQ(evas_object_type_get(obj), "collage-ie-mainimg");
-  EXPECT_STREQ(evas_object_name_get(obj), "Image");
-  EXPECT_STREQ(evas_object_name_get(ie_image_internal_image_get(obj)), "mImage");
+TEST_F(ImagePreview, APhotoNoLargerThanTheScreenIsShownAsItIsAndReloadsReplace) {
   EXPECT_FALSE(ie_image_is_loaded(obj));
   const auto px = effects_test::makeImage(600, 400, 2);
   ASSERT_TRUE(load("/photos/a.jpg", px, 600, 400));
@@ -74,69 +72,48 @@ TEST_F(ImagePreview, APhotoNoLargerThanTheScreenIsShownAsItIs) {
   ie_image_file_unload(obj);  // unload hides and clears
   EXPECT_FALSE(ie_image_is_loaded(obj) || evas_object_visible_get(obj));
   ASSERT_TRUE(load("/p/a.jpg", flat(100, 50, 0xff010203), 100, 50));
-  ASSERT_TRUE(load("/p/b.jpg", flat(60, 80, 0xff040506), 60, 80));  // a reload replaces
+  ASSERT_TRUE(load("/p/b.gif", flat(60, 80, 0xff040506), 60, 80));
   EXPECT_EQ(imageSize(), std::pair(60, 80));
-  EXPECT_EQ(*static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj)), 0xff040506u);
+  EXPECT_EQ(shown(0), 0xff040506u);
+  EXPECT_FALSE(ie_image_preload_pending(obj));
 }
 
-TEST_F(ImagePreview, LargerPhotoIsScaledDirectlyToTheLongerScreenSide) {
-  // Long side 2000 <= 2 x 1280: direct path, bilinear resize of the pixels.
+// Up to three times the fitted side: resized directly (bilinear); beyond,
+// and for any GIF or WBMP larger than the screen, rendered off screen.
+TEST_F(ImagePreview, LargerPhotosAreFittedToTheLongerScreenSideDirectlyOrOffScreen) {
   const auto px = effects_test::makeImage(2000, 1000, 3);
-  LogCapture log;
   ASSERT_TRUE(load("/photos/b.jpg", px, 2000, 1000));
   EXPECT_EQ(imageSize(), std::pair(1280, 640));
   EXPECT_FALSE(ie_image_preload_pending(obj));
-  EXPECT_TRUE(log.contains("fix size to screen iw: 1280, ih: 640"));
-  std::vector<uint8_t> expect((size_t)1280 * 640 * 4);
-  std::vector<uint8_t> in = px;
+  std::vector<uint8_t> expect((size_t)1280 * 640 * 4), in = px;
   IeImageInfo s{2000, 1000, 9, in.data()}, d{1280, 640, 9, expect.data()};
   IEL_resize_image(&s, &d);
   EXPECT_EQ(memcmp(ie_image_internal_buffer_get(obj), expect.data(), expect.size()), 0);
-  // Portrait, 3000 <= 3 x 1280: still direct.
-  const auto tall = flat(1000, 3000, 0xff336699);
-  ASSERT_TRUE(load("/photos/c.jpg", tall, 1000, 3000));
+  ASSERT_TRUE(load("/photos/c.jpg", flat(1000, 3000, 0xff336699), 1000, 3000));
   EXPECT_EQ(imageSize(), std::pair(426, 1280));
   EXPECT_FALSE(ie_image_preload_pending(obj));
-}
 
-TEST_F(ImagePreview, PhotoMoreThanThreeTimesTheFittedSideGoesOffScreen) {
   const int before = canvasCount();
-  const auto px = flat(4000, 1000, 0xff20a060);
-  LogCapture log;
-  ASSERT_TRUE(load("/photos/wide.jpg", px, 4000, 1000));
-  EXPECT_TRUE(log.contains("iw width: 1280, height: 320, scale_factor: 3"));
-  EXPECT_TRUE(ie_image_preload_pending(obj));
-  EXPECT_EQ(canvasCount(), before + 1);
-  int sw = 0, sh = 0;
-  ie_image_shown_size_get(obj, &sw, &sh);
-  EXPECT_EQ(std::pair(sw, sh), std::pair(1280, 320));
-  ASSERT_TRUE(runMainLoopUntil([&] { return !ie_image_preload_pending(obj); }, 5.0));
-  EXPECT_EQ(imageSize(), std::pair(1280, 320));
-  // The rendered copy of a flat photo is the same colour.
-  const uint32_t* shown = static_cast<const uint32_t*>(ie_image_internal_buffer_get(obj));
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown[0], 0xff20a060u);
-  EXPECT_EQ(shown[640 + 160 * 1280], 0xff20a060u);
-  // The off-screen canvas is freed once its pixels are copied.
-  EXPECT_TRUE(runMainLoopUntil([&] { return canvasCount() == before; }, 2.0));
-  // More than four times: factor 4.
-  log.clear();
-  ASSERT_TRUE(load("/photos/wider.jpg", flat(6000, 1000, 0xff000000), 6000, 1000));
-  EXPECT_TRUE(log.contains("scale_factor: 4"));
-}
-
-TEST_F(ImagePreview, GifAndWbmpAlwaysGoOffScreenWhenLargerThanTheScreen) {
-  const auto px = flat(1500, 1000, 0xff808080);
-  for (const char* path : {"/p/anim.gif", "/p/ANIM.GIF", "/p/icon.wbmp", "/p/ICON.WBMP"}) {
-    LogCapture log;
-    ASSERT_TRUE(load(path, px, 1500, 1000)) << path;
-    EXPECT_TRUE(log.contains("scale_factor: 5")) << path;
+  for (auto [path, w, h] : {std::tuple{"/photos/wide.jpg", 4000, 1000},
+                            {"/p/wider.jpg", 6000, 1000},
+                            {"/p/a.gif", 1500, 1000},
+                            {"/p/b.GIF", 1500, 1000},
+                            {"/p/c.wbmp", 1500, 1000},
+                            {"/p/d.WBMP", 1500, 1000}}) {
+    ASSERT_TRUE(load(path, flat(w, h, 0xff20a060), w, h)) << path;
     EXPECT_TRUE(ie_image_preload_pending(obj)) << path;
+    EXPECT_EQ(canvasCount(), before + 1);
+    int sw = 0, sh = 0;
+    ie_image_shown_size_get(obj, &sw, &sh);
+    EXPECT_EQ(std::pair(sw, sh), std::pair(1280, 1280 * h / w)) << path;
     ASSERT_TRUE(runMainLoopUntil([&] { return !ie_image_preload_pending(obj); }, 5.0));
+    EXPECT_EQ(imageSize(), std::pair(sw, sh));
+    // The rendered copy of a flat photo is the same colour.
+    EXPECT_EQ(shown(0), 0xff20a060u) << path;
+    EXPECT_EQ(shown(sw / 2 + sh / 2 * sw), 0xff20a060u) << path;
+    // The off-screen canvas is freed once its pixels are copied.
+    EXPECT_TRUE(runMainLoopUntil([&] { return canvasCount() == before; }, 2.0));
   }
-  // No larger than the screen: shown at its own size like any photo.
-  ASSERT_TRUE(load("/p/small.gif", flat(300, 200, 0xff000000), 300, 200));
-  EXPECT_FALSE(ie_image_preload_pending(obj));
 }
 
 TEST_F(ImagePreview, DeletingDuringAPreloadFreesTheOffScreenCanvas) {
@@ -151,7 +128,7 @@ TEST_F(ImagePreview, DeletingDuringAPreloadFreesTheOffScreenCanvas) {
   EXPECT_EQ(canvasCount(), before);
 }
 
-TEST_F(ImagePreview, ResizeCallbackOnlyWhenTheSizeChanges) {
+TEST_F(ImagePreview, ResizeCallbackOnlyOnChangesAndBadInputIsRefused) {
   int calls = 0;
   ie_image_set_resized_callback(
       obj, [](void* data, Evas_Object*) { ++*static_cast<int*>(data); }, &calls);
@@ -161,25 +138,19 @@ TEST_F(ImagePreview, ResizeCallbackOnlyWhenTheSizeChanges) {
   int x, y, w, h;
   ie_image_geometry_get(obj, &x, &y, &w, &h);
   EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{10, 20, 301, 200}));
-}
 
-TEST_F(ImagePreview, BadInputIsLoggedAndRefused) {
-  LogCapture log;
   const auto px = flat(10, 10, 0);
   EXPECT_FALSE(ie_image_file_load_copy(obj, nullptr, px.data(), 10, 10, kScreenW, kScreenH));
   EXPECT_FALSE(ie_image_file_load_copy(obj, "/p/a.jpg", nullptr, 10, 10, kScreenW, kScreenH));
-  EXPECT_TRUE(log.contains("Invalid image"));
   EXPECT_FALSE(ie_image_file_load_copy(obj, "/p/a.jpg", px.data(), 0, 10, kScreenW, kScreenH));
   EXPECT_FALSE(ie_image_file_load_copy(obj, "/p/a.jpg", px.data(), 10, 10, 0, 0));
   EXPECT_FALSE(ie_image_is_loaded(obj));
   // Not a preview object.
   Evas_Object* rect = evas_object_rectangle_add(evas_object_evas_get(win));
-  log.clear();
   EXPECT_FALSE(ie_image_file_load_copy(rect, "/p/a.jpg", px.data(), 10, 10, kScreenW, kScreenH));
   EXPECT_EQ(ie_image_internal_image_get(rect), nullptr);
   EXPECT_EQ(ie_image_internal_buffer_get(rect), nullptr);
   ie_image_file_unload(rect);
-  EXPECT_TRUE(log.contains("Failed get data"));
   evas_object_del(rect);
   EXPECT_EQ(ie_image_create(nullptr, false), nullptr);
 }

@@ -10,14 +10,29 @@
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
 std::string take(char* text) {
   std::string result = text ? text : "(null)";
   free(text);
   return result;
 }
 
-std::vector<std::string> takeArray(char** values, int length) {
-  std::vector<std::string> result;
+// The string of a getter, "(null)" when unset.
+template <typename Get>
+std::string get(app_control_h h, Get getter) {
+  char* out = nullptr;
+  getter(h, &out);
+  return take(out);
+}
+
+// The array under `key`, or {"<error>"} with the error code.
+Strings array(app_control_h h, const char* key) {
+  char** values = nullptr;
+  int length = 0;
+  const int rc = app_control_get_extra_data_array(h, key, &values, &length);
+  if (rc != APP_CONTROL_ERROR_NONE) return {"<" + std::to_string(rc) + ">"};
+  Strings result;
   for (int i = 0; i < length; ++i) result.push_back(take(values[i]));
   free(values);
   return result;
@@ -33,9 +48,7 @@ struct Request {
 
 TEST(AppControlData, FieldsRoundTripClearAndCloneIndependently) {
   Request r;
-  char* out = nullptr;
-  EXPECT_EQ(app_control_get_operation(r.h, &out), APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(get(r.h, app_control_get_operation), "(null)");
   EXPECT_EQ(app_control_set_operation(r.h, APP_CONTROL_OPERATION_PICK), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_set_app_id(r.h, "org.example.picker"), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_set_uri(r.h, "file:///tmp/a.jpg"), APP_CONTROL_ERROR_NONE);
@@ -44,28 +57,19 @@ TEST(AppControlData, FieldsRoundTripClearAndCloneIndependently) {
   app_control_add_extra_data_array(r.h, APP_CONTROL_DATA_SELECTED, paths, 2);
   app_control_h copy = nullptr;
   ASSERT_EQ(app_control_clone(&copy, r.h), APP_CONTROL_ERROR_NONE);
-  app_control_get_operation(r.h, &out);
-  EXPECT_EQ(take(out), APP_CONTROL_OPERATION_PICK);
-  app_control_get_app_id(r.h, &out);
-  EXPECT_EQ(take(out), "org.example.picker");
+  EXPECT_EQ(get(r.h, app_control_get_operation), APP_CONTROL_OPERATION_PICK);
+  EXPECT_EQ(get(r.h, app_control_get_app_id), "org.example.picker");
   app_control_launch_mode_e mode;
   app_control_get_launch_mode(r.h, &mode);
   EXPECT_EQ(mode, APP_CONTROL_LAUNCH_MODE_GROUP);
   EXPECT_EQ(app_control_set_uri(r.h, nullptr), APP_CONTROL_ERROR_NONE);
-  app_control_get_uri(r.h, &out);
-  EXPECT_EQ(out, nullptr);
-  app_control_get_caller(r.h, &out);  // a request made here has no caller
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(get(r.h, app_control_get_uri), "(null)");
+  EXPECT_EQ(get(r.h, app_control_get_caller), "(null)");  // a request made here has no caller
   // The clone keeps what the original then loses.
   app_control_remove_extra_data(r.h, APP_CONTROL_DATA_SELECTED);
   app_control_set_operation(r.h, nullptr);
-  char** values = nullptr;
-  int length = 0;
-  ASSERT_EQ(app_control_get_extra_data_array(copy, APP_CONTROL_DATA_SELECTED, &values, &length),
-            APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(takeArray(values, length), (std::vector<std::string>{"/a.jpg", "/b.jpg"}));
-  app_control_get_uri(copy, &out);
-  EXPECT_EQ(take(out), "file:///tmp/a.jpg");
+  EXPECT_EQ(array(copy, APP_CONTROL_DATA_SELECTED), (Strings{"/a.jpg", "/b.jpg"}));
+  EXPECT_EQ(get(copy, app_control_get_uri), "file:///tmp/a.jpg");
   app_control_destroy(copy);
 }
 
@@ -75,25 +79,18 @@ TEST(AppControlData, ExtrasKeepTypesNullEntriesAndShortKeys) {
   ASSERT_EQ(app_control_add_extra_data_array(r.h, APP_CONTROL_DATA_SELECTED, paths, 3),
             APP_CONTROL_ERROR_NONE);
   ASSERT_EQ(app_control_add_extra_data(r.h, "max-count", "6"), APP_CONTROL_ERROR_NONE);
-
-  char** values = nullptr;
-  int length = 0;
   // The short form names the same entry.
-  ASSERT_EQ(app_control_get_extra_data_array(r.h, "appcontrol/data/selected", &values, &length),
-            APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(takeArray(values, length), (std::vector<std::string>{"/a.jpg", "(null)", "/c.png"}));
-
+  EXPECT_EQ(array(r.h, "appcontrol/data/selected"), (Strings{"/a.jpg", "(null)", "/c.png"}));
   char* single = nullptr;
   EXPECT_EQ(app_control_get_extra_data(r.h, APP_CONTROL_DATA_SELECTED, &single),
             APP_CONTROL_ERROR_INVALID_DATA_TYPE);
-  EXPECT_EQ(app_control_get_extra_data_array(r.h, "max-count", &values, &length),
-            APP_CONTROL_ERROR_INVALID_DATA_TYPE);
+  EXPECT_EQ(array(r.h, "max-count"),
+            (Strings{"<" + std::to_string(APP_CONTROL_ERROR_INVALID_DATA_TYPE) + ">"}));
   EXPECT_EQ(app_control_get_extra_data(r.h, "max-count", &single), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(take(single), "6");
   bool isArray = false;
   app_control_is_extra_data_array(r.h, "appcontrol/data/selected", &isArray);
   EXPECT_TRUE(isArray);
-
   // Replacing changes the type; removing twice reports the missing key.
   ASSERT_EQ(app_control_add_extra_data(r.h, APP_CONTROL_DATA_SELECTED, "/only.jpg"), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_get_extra_data(r.h, APP_CONTROL_DATA_SELECTED, &single), APP_CONTROL_ERROR_NONE);
@@ -101,13 +98,9 @@ TEST(AppControlData, ExtrasKeepTypesNullEntriesAndShortKeys) {
   EXPECT_EQ(app_control_remove_extra_data(r.h, "max-count"), APP_CONTROL_ERROR_NONE);
   EXPECT_EQ(app_control_remove_extra_data(r.h, "max-count"), APP_CONTROL_ERROR_KEY_NOT_FOUND);
   EXPECT_EQ(app_control_get_extra_data(r.h, "max-count", &single), APP_CONTROL_ERROR_KEY_NOT_FOUND);
-
   // An empty array is still an array.
   ASSERT_EQ(app_control_add_extra_data_array(r.h, "empty", paths, 0), APP_CONTROL_ERROR_NONE);
-  ASSERT_EQ(app_control_get_extra_data_array(r.h, "empty", &values, &length), APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(length, 0);
-  free(values);
-
+  EXPECT_EQ(array(r.h, "empty"), Strings{});
   std::vector<std::string> keys;
   app_control_foreach_extra_data(
       r.h,
@@ -129,8 +122,8 @@ TEST(AppControlData, BadArgumentsAreRefused) {
   EXPECT_EQ(app_control_destroy(nullptr), APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_set_operation(nullptr, "x"), APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_get_operation(r.h, nullptr), APP_CONTROL_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(app_control_add_extra_data(r.h, nullptr, "v"), APP_CONTROL_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(app_control_add_extra_data(r.h, "", "v"), APP_CONTROL_ERROR_INVALID_PARAMETER);
+  for (const char* key : {(const char*)nullptr, ""})
+    EXPECT_EQ(app_control_add_extra_data(r.h, key, "v"), APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_add_extra_data(r.h, "k", nullptr), APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_add_extra_data(r.h, "__reserved", "v"), APP_CONTROL_ERROR_KEY_REJECTED);
   EXPECT_EQ(app_control_add_extra_data_array(r.h, "k", nullptr, 2), APP_CONTROL_ERROR_INVALID_PARAMETER);
@@ -144,6 +137,8 @@ TEST(AppControlData, BadArgumentsAreRefused) {
   EXPECT_EQ(app_control_clone(nullptr, r.h), APP_CONTROL_ERROR_INVALID_PARAMETER);
 }
 
+// Paths made absolute (options and empty arguments skipped, "--" ends the
+// options) come from the gallery; without paths, the home screen.
 TEST(AppControlData, LaunchRequestFromTheCommandLine) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -154,26 +149,15 @@ TEST(AppControlData, LaunchRequestFromTheCommandLine) {
   argv.push_back(nullptr);
   app_control_h request = app_control_create_launch_request(static_cast<int>(args.size()), argv.data());
   ASSERT_NE(request, nullptr);
-  char** values = nullptr;
-  int length = 0;
-  ASSERT_EQ(app_control_get_extra_data_array(request, APP_CONTROL_DATA_SELECTED, &values, &length),
-            APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(takeArray(values, length), (std::vector<std::string>{std::string(cwd) + "/rel.jpg", "/abs/b.png",
-                                                                 std::string(cwd) + "/-odd.jpg"}));
-  char* caller = nullptr;
-  app_control_get_caller(request, &caller);
-  EXPECT_EQ(take(caller), APP_CONTROL_GALLERY_APP_ID);
+  EXPECT_EQ(array(request, APP_CONTROL_DATA_SELECTED),
+            (Strings{std::string(cwd) + "/rel.jpg", "/abs/b.png", std::string(cwd) + "/-odd.jpg"}));
+  EXPECT_EQ(get(request, app_control_get_caller), APP_CONTROL_GALLERY_APP_ID);
   app_control_destroy(request);
-
-  // No paths: the home screen, without caller or array.
-  char arg0[] = "pictavo";
-  char* bare[] = {arg0, nullptr};
-  request = app_control_create_launch_request(1, bare);
+  request = app_control_create_launch_request(1, argv.data());
   ASSERT_NE(request, nullptr);
-  app_control_get_caller(request, &caller);
-  EXPECT_EQ(caller, nullptr);
-  EXPECT_EQ(app_control_get_extra_data_array(request, APP_CONTROL_DATA_SELECTED, &values, &length),
-            APP_CONTROL_ERROR_KEY_NOT_FOUND);
+  EXPECT_EQ(get(request, app_control_get_caller), "(null)");
+  EXPECT_EQ(array(request, APP_CONTROL_DATA_SELECTED),
+            (Strings{"<" + std::to_string(APP_CONTROL_ERROR_KEY_NOT_FOUND) + ">"}));
   app_control_destroy(request);
   request = app_control_create_launch_request(0, nullptr);
   ASSERT_NE(request, nullptr);

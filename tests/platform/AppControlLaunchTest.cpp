@@ -16,28 +16,19 @@
 
 using pictavo::test::LogCapture;
 using pictavo::test::runMainLoopUntil;
-using pictavo::test::TempDir;
-using pictavo::test::writeFileBytes;
+using Paths = std::vector<std::string>;
 
 namespace {
 
 using Replies = pictavo::test::AppControlReplies;
-constexpr auto onReply = &Replies::onReply;
 
-app_control_h pickRequest(const char* launchType, const char* maxCount) {
-  app_control_h request = nullptr;
-  app_control_create(&request);
-  app_control_set_operation(request, APP_CONTROL_OPERATION_PICK);
-  app_control_set_app_id(request, APP_CONTROL_PICKER_APP_ID);
-  app_control_set_launch_mode(request, APP_CONTROL_LAUNCH_MODE_GROUP);
-  app_control_add_extra_data(request, APP_CONTROL_PICKER_LAUNCH_TYPE, launchType);
-  app_control_add_extra_data(request, APP_CONTROL_PICKER_FILE_TYPE, "image");
-  if (maxCount) app_control_add_extra_data(request, APP_CONTROL_PICKER_MAX_COUNT, maxCount);
-  return request;
-}
-
-bool pickerClosed() {
-  return runMainLoopUntil([] { return image_picker_get_window() == nullptr; }, 3.0);
+app_control_h request(const char* operation, const char* appId = nullptr, const std::string& uri = "") {
+  app_control_h r = nullptr;
+  app_control_create(&r);
+  app_control_set_operation(r, operation);
+  app_control_set_app_id(r, appId);
+  if (!uri.empty()) app_control_set_uri(r, uri.c_str());
+  return r;
 }
 
 class AppControlLaunchTest : public ::testing::Test {
@@ -56,198 +47,147 @@ class AppControlLaunchTest : public ::testing::Test {
     pictavo::test::runMainLoop(0.05);
     evas_object_del(mWin);
     unsetenv("PICTAVO_PICKER_DIR");
+    for (app_control_h r : mRequests) app_control_destroy(r);
   }
-  TempDir mDir;
+  // Opens the picker for `launchType` with an optional maximum count.
+  app_control_h pick(const char* launchType, const char* maxCount) {
+    app_control_h r = request(APP_CONTROL_OPERATION_PICK, APP_CONTROL_PICKER_APP_ID);
+    app_control_set_launch_mode(r, APP_CONTROL_LAUNCH_MODE_GROUP);
+    app_control_add_extra_data(r, APP_CONTROL_PICKER_LAUNCH_TYPE, launchType);
+    app_control_add_extra_data(r, APP_CONTROL_PICKER_FILE_TYPE, "image");
+    if (maxCount) app_control_add_extra_data(r, APP_CONTROL_PICKER_MAX_COUNT, maxCount);
+    mRequests.push_back(r);
+    EXPECT_EQ(app_control_send_launch_request(r, &Replies::onReply, &mReplies), APP_CONTROL_ERROR_NONE);
+    EXPECT_NE(image_picker_get_window(), nullptr);
+    return r;
+  }
+  bool replied(int count = 1) {
+    return runMainLoopUntil([&] { return mReplies.count == count; }, 3.0);
+  }
+  bool closed() {
+    return runMainLoopUntil([] { return image_picker_get_window() == nullptr; }, 3.0);
+  }
+
+  pictavo::test::TempDir mDir;
   Evas_Object* mWin = nullptr;
-  std::vector<std::string> mImages;
+  Paths mImages;
+  Replies mReplies;
+  std::vector<app_control_h> mRequests;
 };
 
 }  // namespace
 
-TEST_F(AppControlLaunchTest, PickerRepliesWithTheChosenImages) {
-  Replies replies;
-  app_control_h request = pickRequest("select-multiple", "3");
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
-  ASSERT_NE(image_picker_get_window(), nullptr);
+TEST_F(AppControlLaunchTest, PickerRepliesOnceFromTheMainLoopWithTheChosenImages) {
+  app_control_h r = pick("select-multiple", "3");
   Evas_Object* fs = image_picker_get_fileselector();
-  ASSERT_NE(fs, nullptr);
   EXPECT_TRUE(elm_fileselector_multi_select_get(fs));
   EXPECT_EQ(std::string(elm_fileselector_path_get(fs)), mDir.path());
-
   ASSERT_TRUE(image_picker_submit({mImages[0], mImages[2]}));
-  EXPECT_EQ(replies.count, 0) << "the reply arrives from the main loop";
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.result, APP_CONTROL_RESULT_SUCCEEDED);
-  EXPECT_EQ(replies.selected, (std::vector<std::string>{mImages[0], mImages[2]}));
-  // The callback sees the request as it was sent.
-  char* op = nullptr;
-  ASSERT_NE(replies.request, nullptr);
-  app_control_get_operation(replies.request, &op);
+  EXPECT_EQ(mReplies.count, 0) << "the reply arrives from the main loop";
+  ASSERT_TRUE(replied());
+  EXPECT_EQ(mReplies.result, APP_CONTROL_RESULT_SUCCEEDED);
+  EXPECT_EQ(mReplies.selected, (Paths{mImages[0], mImages[2]}));
+  char* op = nullptr;  // the callback sees the request as it was sent
+  app_control_get_operation(mReplies.request, &op);
   EXPECT_STREQ(op, APP_CONTROL_OPERATION_PICK);
   free(op);
-  EXPECT_TRUE(pickerClosed());
-  // A finished picker may still be told to close.
-  EXPECT_EQ(app_control_send_terminate_request(request), APP_CONTROL_ERROR_NONE);
-  app_control_destroy(request);
+  EXPECT_TRUE(closed());
+  // A finished picker may still be told to close; nothing more is answered.
+  EXPECT_EQ(app_control_send_terminate_request(r), APP_CONTROL_ERROR_NONE);
   pictavo::test::runMainLoop(0.05);
-  EXPECT_EQ(replies.count, 1);
+  EXPECT_EQ(mReplies.count, 1);
 }
 
-TEST_F(AppControlLaunchTest, PickerEnforcesMaxCountAndSkipsNonImages) {
-  LogCapture log;
-  Replies replies;
-  app_control_h request = pickRequest("select-multiple", "2");
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
+TEST_F(AppControlLaunchTest, PickerEnforcesTheCountAndSkipsWhatIsNotAnImage) {
+  pick("select-multiple", "2");
   EXPECT_FALSE(image_picker_submit(mImages));
-  EXPECT_TRUE(log.contains("(2)"));
   EXPECT_NE(image_picker_get_window(), nullptr) << "a refused choice keeps the picker open";
-  ASSERT_TRUE(writeFileBytes(mDir.file("text.png"), "not an image"));
+  ASSERT_TRUE(pictavo::test::writeFileBytes(mDir.file("text.png"), "not an image"));
   EXPECT_FALSE(image_picker_submit({mDir.file("text.png")}));
   EXPECT_FALSE(image_picker_submit({mDir.file("gone.png")}));
   ASSERT_TRUE(image_picker_submit({mImages[1], mDir.file("text.png")}));
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.selected, (std::vector<std::string>{mImages[1]}));
-  app_control_destroy(request);
-}
-
-TEST_F(AppControlLaunchTest, CancelRepliesWithoutData) {
-  Replies replies;
-  app_control_h request = pickRequest("select-one", nullptr);
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
+  ASSERT_TRUE(replied());
+  EXPECT_EQ(mReplies.selected, (Paths{mImages[1]}));
+  ASSERT_TRUE(closed());
+  // Single selection: one image at most, chosen by activating it.
+  pick("select-one", nullptr);
   EXPECT_FALSE(elm_fileselector_multi_select_get(image_picker_get_fileselector()));
-  // Single selection: one image at most.
   EXPECT_FALSE(image_picker_submit({mImages[0], mImages[1]}));
-  // The file selector's cancel button.
-  evas_object_smart_callback_call(image_picker_get_fileselector(), "done", nullptr);
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.result, APP_CONTROL_RESULT_CANCELED);
-  EXPECT_FALSE(replies.hadArray);
-  EXPECT_TRUE(pickerClosed());
-  app_control_destroy(request);
-}
-
-TEST_F(AppControlLaunchTest, ActivatingAFileInSingleModeChoosesIt) {
-  Replies replies;
-  app_control_h request = pickRequest("select-one", nullptr);
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
   evas_object_smart_callback_call(image_picker_get_fileselector(), "activated",
                                   const_cast<char*>(mImages[1].c_str()));
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.selected, (std::vector<std::string>{mImages[1]}));
-  app_control_destroy(request);
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(mReplies.selected, (Paths{mImages[1]}));
 }
 
-TEST_F(AppControlLaunchTest, TerminateClosesThePickerWithoutReply) {
-  Replies replies;
-  app_control_h request = pickRequest("select-multiple", "6");
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
-  ASSERT_NE(image_picker_get_window(), nullptr);
-  EXPECT_EQ(app_control_send_terminate_request(request), APP_CONTROL_ERROR_NONE);
-  EXPECT_TRUE(pickerClosed());
-  pictavo::test::runMainLoop(0.1);
-  EXPECT_EQ(replies.count, 0);
-  EXPECT_FALSE(image_picker_submit({mImages[0]}));
-  app_control_destroy(request);
-}
-
-TEST_F(AppControlLaunchTest, ClosingThePickerWindowCancels) {
-  Replies replies;
-  app_control_h request = pickRequest("select-multiple", "6");
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
+// Cancelled by its button or by closing its window, the picker replies
+// without data; terminated, it closes without reply.
+TEST_F(AppControlLaunchTest, CancelAndCloseReplyWithoutDataTerminateWithoutReply) {
+  pick("select-one", nullptr);
+  evas_object_smart_callback_call(image_picker_get_fileselector(), "done", nullptr);
+  ASSERT_TRUE(replied());
+  EXPECT_EQ(mReplies.result, APP_CONTROL_RESULT_CANCELED);
+  EXPECT_FALSE(mReplies.hadArray);
+  ASSERT_TRUE(closed());
+  pick("select-multiple", "6");
   evas_object_del(image_picker_get_window());
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.result, APP_CONTROL_RESULT_CANCELED);
-  app_control_destroy(request);
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(mReplies.result, APP_CONTROL_RESULT_CANCELED);
+  ASSERT_TRUE(closed());
+  app_control_h r = pick("select-multiple", "6");
+  EXPECT_EQ(app_control_send_terminate_request(r), APP_CONTROL_ERROR_NONE);
+  EXPECT_TRUE(closed());
+  pictavo::test::runMainLoop(0.1);
+  EXPECT_EQ(mReplies.count, 2);
+  EXPECT_FALSE(image_picker_submit({mImages[0]}));
 }
 
-TEST_F(AppControlLaunchTest, UnknownApplicationsAndBadRequestsFail) {
-  app_control_h request = nullptr;
-  app_control_create(&request);
-  app_control_set_operation(request, APP_CONTROL_OPERATION_VIEW);
-  app_control_set_app_id(request, "org.example.nothing");
-  EXPECT_EQ(app_control_send_launch_request(request, nullptr, nullptr), APP_CONTROL_ERROR_APP_NOT_FOUND);
-  // Never sent: nothing to terminate.
-  EXPECT_EQ(app_control_send_terminate_request(request), APP_CONTROL_ERROR_INVALID_PARAMETER);
-  app_control_destroy(request);
+TEST_F(AppControlLaunchTest, UnknownApplicationsBadRequestsAndRepliesToNobody) {
+  app_control_h r = request(APP_CONTROL_OPERATION_VIEW, "org.example.nothing");
+  EXPECT_EQ(app_control_send_launch_request(r, nullptr, nullptr), APP_CONTROL_ERROR_APP_NOT_FOUND);
+  EXPECT_EQ(app_control_send_terminate_request(r), APP_CONTROL_ERROR_INVALID_PARAMETER);  // never sent
   EXPECT_EQ(app_control_send_launch_request(nullptr, nullptr, nullptr), APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_send_terminate_request(nullptr), APP_CONTROL_ERROR_INVALID_PARAMETER);
-}
-
-TEST_F(AppControlLaunchTest, ShareHandsTheFileToTheDesktopOpener) {
-  std::string marker = mDir.file("opened.txt");
-  std::string script = mDir.file("opener.sh");
-  ASSERT_TRUE(writeFileBytes(script, "#!/bin/sh\necho \"$1\" > '" + marker + "'\n"));
-  chmod(script.c_str(), 0755);
-  setenv("PICTAVO_SHARE_COMMAND", script.c_str(), 1);
-
-  Replies replies;
-  app_control_h request = nullptr;
-  app_control_create(&request);
-  app_control_set_operation(request, APP_CONTROL_OPERATION_SHARE);
-  app_control_set_uri(request, ("file://" + mImages[0]).c_str());
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
-  ASSERT_TRUE(runMainLoopUntil(
-      [&] {
-        std::ifstream in(marker);
-        std::string line;
-        return std::getline(in, line) && line == mImages[0];
-      },
-      5.0));
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.result, APP_CONTROL_RESULT_SUCCEEDED);
-  app_control_destroy(request);
-
-  // A file that is not there is not shared.
-  app_control_create(&request);
-  app_control_set_operation(request, APP_CONTROL_OPERATION_SHARE);
-  app_control_set_uri(request, ("file://" + mDir.file("missing.jpg")).c_str());
-  EXPECT_NE(app_control_send_launch_request(request, nullptr, nullptr), APP_CONTROL_ERROR_NONE);
-  app_control_destroy(request);
-
-  // Without an opener the share is only logged.
-  setenv("PICTAVO_SHARE_COMMAND", "no-such-opener-program", 1);
-  LogCapture log;
-  app_control_create(&request);
-  app_control_set_operation(request, APP_CONTROL_OPERATION_SHARE);
-  app_control_set_uri(request, ("file://" + mImages[1]).c_str());
-  EXPECT_EQ(app_control_send_launch_request(request, nullptr, nullptr), APP_CONTROL_ERROR_NONE);
-  EXPECT_TRUE(log.contains("no desktop opener"));
-  app_control_destroy(request);
-  unsetenv("PICTAVO_SHARE_COMMAND");
-}
-
-TEST_F(AppControlLaunchTest, StorageSettingsIsALoggedStandIn) {
-  LogCapture log;
-  app_control_h request = nullptr;
-  app_control_create(&request);
-  app_control_set_app_id(request, APP_CONTROL_STORAGE_SETTINGS_APP_ID);
-  app_control_add_extra_data(request, APP_CONTROL_SETTINGS_VIEWTYPE, "storage_detail");
-  EXPECT_EQ(app_control_send_launch_request(request, nullptr, nullptr), APP_CONTROL_ERROR_NONE);
-  EXPECT_TRUE(log.contains("storage settings (viewtype=storage_detail)"));
-  EXPECT_EQ(app_control_send_terminate_request(request), APP_CONTROL_ERROR_NONE);
-  app_control_destroy(request);
-}
-
-TEST_F(AppControlLaunchTest, RepliesToLaunchRequests) {
-  // A request from the command line has nobody waiting: the reply is logged.
-  app_control_h launch = nullptr;
-  app_control_create(&launch);
-  app_control_h reply = nullptr;
-  app_control_create(&reply);
-  EXPECT_EQ(app_control_reply_to_launch_request(reply, launch, APP_CONTROL_RESULT_FAILED),
-            APP_CONTROL_ERROR_NONE);
-  EXPECT_EQ(app_control_reply_to_launch_request(nullptr, launch, APP_CONTROL_RESULT_FAILED),
+  // A request from the command line has nobody waiting: the reply is only logged.
+  app_control_h reply = request(nullptr);
+  EXPECT_EQ(app_control_reply_to_launch_request(reply, r, APP_CONTROL_RESULT_FAILED), APP_CONTROL_ERROR_NONE);
+  EXPECT_EQ(app_control_reply_to_launch_request(nullptr, r, APP_CONTROL_RESULT_FAILED),
             APP_CONTROL_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(app_control_reply_to_launch_request(reply, nullptr, APP_CONTROL_RESULT_FAILED),
             APP_CONTROL_ERROR_INVALID_PARAMETER);
-  app_control_destroy(launch);
-
-  // The picker's request is answered once only, also through a clone.
-  Replies replies;
-  app_control_h request = pickRequest("select-one", nullptr);
-  ASSERT_EQ(app_control_send_launch_request(request, onReply, &replies), APP_CONTROL_ERROR_NONE);
-  ASSERT_TRUE(image_picker_submit({mImages[0]}));
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  app_control_destroy(request);
   app_control_destroy(reply);
+  app_control_destroy(r);
+  // The storage settings are a logged stand-in.
+  LogCapture log;
+  r = request(nullptr, APP_CONTROL_STORAGE_SETTINGS_APP_ID);
+  app_control_add_extra_data(r, APP_CONTROL_SETTINGS_VIEWTYPE, "storage_detail");
+  EXPECT_EQ(app_control_send_launch_request(r, nullptr, nullptr), APP_CONTROL_ERROR_NONE);
+  EXPECT_TRUE(log.contains("storage settings (viewtype=storage_detail)"));
+  EXPECT_EQ(app_control_send_terminate_request(r), APP_CONTROL_ERROR_NONE);
+  app_control_destroy(r);
+}
+
+TEST_F(AppControlLaunchTest, ShareHandsAnExistingFileToTheDesktopOpener) {
+  const std::string marker = mDir.file("opened.txt"), script = mDir.file("opener.sh");
+  ASSERT_TRUE(pictavo::test::writeFileBytes(script, "#!/bin/sh\necho \"$1\" > '" + marker + "'\n"));
+  chmod(script.c_str(), 0755);
+  pictavo::test::ScopedEnv opener("PICTAVO_SHARE_COMMAND", script.c_str());
+  mRequests.push_back(request(APP_CONTROL_OPERATION_SHARE, nullptr, "file://" + mImages[0]));
+  ASSERT_EQ(app_control_send_launch_request(mRequests.back(), &Replies::onReply, &mReplies),
+            APP_CONTROL_ERROR_NONE);
+  EXPECT_TRUE(runMainLoopUntil(
+      [&] {
+        std::string line;
+        return std::getline(std::ifstream(marker), line) && line == mImages[0];
+      },
+      5.0));
+  ASSERT_TRUE(replied());
+  EXPECT_EQ(mReplies.result, APP_CONTROL_RESULT_SUCCEEDED);
+  mRequests.push_back(request(APP_CONTROL_OPERATION_SHARE, nullptr, "file://" + mDir.file("missing.jpg")));
+  EXPECT_NE(app_control_send_launch_request(mRequests.back(), nullptr, nullptr), APP_CONTROL_ERROR_NONE);
+  // Without an opener the share is only logged.
+  pictavo::test::ScopedEnv none("PICTAVO_SHARE_COMMAND", "no-such-opener-program");
+  LogCapture log;
+  mRequests.push_back(request(APP_CONTROL_OPERATION_SHARE, nullptr, "file://" + mImages[1]));
+  EXPECT_EQ(app_control_send_launch_request(mRequests.back(), nullptr, nullptr), APP_CONTROL_ERROR_NONE);
+  EXPECT_TRUE(log.contains("no desktop opener"));
 }

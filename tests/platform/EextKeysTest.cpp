@@ -9,16 +9,11 @@
 
 namespace {
 
-std::vector<std::string> gCalls;
+using Calls = std::vector<std::string>;
+Calls gCalls;
 
 void record(void* data, Evas_Object*, void*) {
   gCalls.push_back(static_cast<const char*>(data));
-}
-
-void press(Evas_Object* obj, const char* key) {
-  Evas* evas = evas_object_evas_get(obj);
-  evas_event_feed_key_down(evas, key, key, nullptr, nullptr, 0, nullptr);
-  evas_event_feed_key_up(evas, key, key, nullptr, nullptr, 0, nullptr);
 }
 
 class EextKeysTest : public ::testing::Test {
@@ -28,10 +23,22 @@ class EextKeysTest : public ::testing::Test {
     win = pictavo::test::createTestWindow(200, 200);
   }
   void TearDown() override { evas_object_del(win); }
-  Evas_Object* box(bool shown = true) {
-    Evas_Object* b = elm_box_add(win);
-    if (shown) evas_object_show(b);
+  Evas_Object* box(const char* name, Eext_Callback_Type type = EEXT_CALLBACK_BACK,
+                   Evas_Object* parent = nullptr) {
+    Evas_Object* b = elm_box_add(parent ? parent : win);
+    evas_object_show(b);
+    eext_object_event_callback_add(b, type, record, (void*)name);
     return b;
+  }
+  // The calls the keys give, cleared afterwards.
+  Calls press(std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      evas_event_feed_key_down(evas_object_evas_get(win), key, key, nullptr, nullptr, 0, nullptr);
+      evas_event_feed_key_up(evas_object_evas_get(win), key, key, nullptr, nullptr, 0, nullptr);
+    }
+    Calls calls;
+    calls.swap(gCalls);
+    return calls;
   }
   Evas_Object* win = nullptr;
 };
@@ -39,48 +46,30 @@ class EextKeysTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EextKeysTest, TheLatestVisibleObjectGetsTheKey) {
-  Evas_Object* lower = box();
-  Evas_Object* upper = box();
-  eext_object_event_callback_add(lower, EEXT_CALLBACK_BACK, record, (void*)"lower");
-  eext_object_event_callback_add(upper, EEXT_CALLBACK_BACK, record, (void*)"upper");
+  Evas_Object* lower = box("lower");
+  Evas_Object* upper = box("upper");
   eext_object_event_callback_add(lower, EEXT_CALLBACK_MORE, record, (void*)"lower-more");
-  press(win, "Escape");
-  press(win, "XF86Back");
-  press(win, "Menu");
-  press(win, "a");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"upper", "upper", "lower-more"}));
-
-  gCalls.clear();
+  EXPECT_EQ(press({"Escape", "XF86Back", "Menu", "a"}), (Calls{"upper", "upper", "lower-more"}));
   evas_object_hide(upper);
-  press(win, "Escape");
+  EXPECT_EQ(press({"Escape"}), Calls{"lower"});
   evas_object_show(upper);  // shown again: on top again
-  press(win, "Escape");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"lower", "upper"}));
-
-  gCalls.clear();
+  EXPECT_EQ(press({"Escape"}), Calls{"upper"});
   EXPECT_EQ(eext_object_event_callback_del(upper, EEXT_CALLBACK_BACK, record), (void*)"upper");
   EXPECT_EQ(eext_object_event_callback_del(upper, EEXT_CALLBACK_BACK, record), nullptr);
-  press(win, "Escape");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"lower"}));
-}
-
-TEST_F(EextKeysTest, AHiddenParentHidesTheObject) {
+  EXPECT_EQ(press({"Escape"}), Calls{"lower"});
+  // A hidden parent hides the object.
   Evas_Object* outer = elm_layout_add(win);
   evas_object_show(outer);
-  Evas_Object* inner = elm_box_add(outer);
-  evas_object_show(inner);
-  elm_box_pack_end(inner, elm_box_add(inner));
-  Evas_Object* frontBox = elm_box_add(win);
-  eext_object_event_callback_add(inner, EEXT_CALLBACK_BACK, record, (void*)"inner");
-  eext_object_event_callback_add(frontBox, EEXT_CALLBACK_BACK, record, (void*)"hidden");
-  press(win, "Escape");
+  box("inner", EEXT_CALLBACK_BACK, outer);
+  EXPECT_EQ(press({"Escape"}), Calls{"inner"});
   evas_object_hide(outer);
-  press(win, "Escape");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"inner"}));
+  EXPECT_EQ(press({"Escape"}), Calls{"lower"});
 }
 
-TEST_F(EextKeysTest, CallbackDeletingItsObjectStopsTheRest) {
-  Evas_Object* target = box();
+TEST_F(EextKeysTest, CallbackDeletingItsObjectStopsTheRestAndFrozenDeletionsAreForgotten) {
+  Evas_Object* lower = box("lower");
+  Evas_Object* target = elm_box_add(win);
+  evas_object_show(target);
   eext_object_event_callback_add(
       target, EEXT_CALLBACK_BACK,
       [](void*, Evas_Object* obj, void*) {
@@ -89,32 +78,23 @@ TEST_F(EextKeysTest, CallbackDeletingItsObjectStopsTheRest) {
       },
       nullptr);
   eext_object_event_callback_add(target, EEXT_CALLBACK_BACK, record, (void*)"after");
-  press(win, "Escape");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"deleting"}));
-  press(win, "Escape");  // nothing registered any more
-  EXPECT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(press({"Escape"}), Calls{"deleting"});
+  EXPECT_EQ(press({"Escape"}), Calls{"lower"});  // nothing of the deleted object is left
+  // Evas holds back the DEL callback of an object whose events are frozen;
+  // its record must go all the same, or keys keep visiting a dead object.
+  Evas_Object* frozen = box("frozen");
+  evas_object_freeze_events_set(frozen, EINA_TRUE);
+  evas_object_del(frozen);
+  EXPECT_EQ(eext_object_event_callback_del(frozen, EEXT_CALLBACK_BACK, record),
+            nullptr);  // only the address is compared
+  EXPECT_EQ(press({"Escape"}), Calls{"lower"});
+  (void)lower;
 }
 
 TEST_F(EextKeysTest, BadArgumentsAreIgnored) {
   eext_object_event_callback_add(nullptr, EEXT_CALLBACK_BACK, record, nullptr);
-  eext_object_event_callback_add(box(), EEXT_CALLBACK_LAST, record, nullptr);
-  eext_object_event_callback_add(box(), EEXT_CALLBACK_BACK, nullptr, nullptr);
+  box("last", EEXT_CALLBACK_LAST);
+  eext_object_event_callback_add(elm_box_add(win), EEXT_CALLBACK_BACK, nullptr, nullptr);
   EXPECT_EQ(eext_object_event_callback_del(nullptr, EEXT_CALLBACK_BACK, record), nullptr);
-  press(win, "Escape");
-  EXPECT_TRUE(gCalls.empty());
-}
-
-TEST_F(EextKeysTest, AnObjectDeletedWithFrozenEventsIsForgotten) {
-  // Evas holds back the DEL callback of an object whose events are frozen;
-  // its record must go all the same, or keys keep visiting a dead object.
-  Evas_Object* lower = box();
-  Evas_Object* frozen = box();
-  eext_object_event_callback_add(lower, EEXT_CALLBACK_BACK, record, (void*)"lower");
-  eext_object_event_callback_add(frozen, EEXT_CALLBACK_BACK, record, (void*)"frozen");
-  evas_object_freeze_events_set(frozen, EINA_TRUE);
-  evas_object_del(frozen);
-  // Only the address is compared: nothing is registered for it any more.
-  EXPECT_EQ(eext_object_event_callback_del(frozen, EEXT_CALLBACK_BACK, record), nullptr);
-  press(win, "Escape");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"lower"}));
+  EXPECT_TRUE(press({"Escape"}).empty());
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,133 +12,96 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
-using pictavo::test::TempDir;
-using pictavo::test::writeFileBytes;
-
 namespace {
+
+struct Row {
+  std::string path, mime;
+  int width = 0, height = 0;
+  long long size = 0, modified = 0, added = 0;
+};
 
 // Every test works on its own database file.
 class MediaContentTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("PICTAVO_MEDIA_DB", mDir.file("media.db").c_str(), 1); }
-  void TearDown() override { unsetenv("PICTAVO_MEDIA_DB"); }
-
-  // The row of `path`, or an empty optional-like struct with path "".
-  bool row(const std::string& path, media_info_s& out) {
-    media_info_s* rows = nullptr;
+  // The rows under `path` (every row: nullptr).
+  std::vector<Row> rows(const char* path = nullptr) {
+    media_info_s* found = nullptr;
     size_t count = 0;
-    if (media_content_list(path.c_str(), &rows, &count) != MEDIA_CONTENT_ERROR_NONE || count != 1) {
-      media_content_free_rows(rows, count);
-      return false;
-    }
-    out = rows[0];
-    out.path = strdup(rows[0].path);
-    out.mime_type = strdup(rows[0].mime_type);
-    media_content_free_rows(rows, count);
-    mKeep.push_back(out.path);
-    mKeep.push_back(out.mime_type);
-    return true;
+    EXPECT_EQ(media_content_list(path, &found, &count), MEDIA_CONTENT_ERROR_NONE);
+    std::vector<Row> out;
+    for (size_t i = 0; i < count; ++i)
+      out.push_back({found[i].path, found[i].mime_type, found[i].width, found[i].height,
+                     (long long)found[i].size, (long long)found[i].modified_time,
+                     (long long)found[i].added_time});
+    media_content_free_rows(found, count);
+    return out;
   }
-
-  ~MediaContentTest() override {
-    for (char* s : mKeep) free(s);
+  bool png(const std::string& name, int w, int h) {
+    return pictavo::test::writePng(mDir.file(name), w, h, pictavo::test::flat(128, 128, 128));
   }
-
-  TempDir mDir;
-  std::vector<char*> mKeep;
+  pictavo::test::TempDir mDir;
+  pictavo::test::ScopedEnv mDb{"PICTAVO_MEDIA_DB", mDir.file("media.db").c_str()};
 };
 
 }  // namespace
 
-TEST_F(MediaContentTest, ScanRecordsAndRefreshesTheRow) {
-  std::string png = mDir.file("one.png");
-  ASSERT_TRUE(pictavo::test::writePng(png, 40, 30, pictavo::test::flat(128, 128, 128)));
+// A rescan refreshes the one row of a file and keeps the time it was first
+// added; other names of the file (relative, through "..") find the same
+// row, which holds the absolute, resolved path.
+TEST_F(MediaContentTest, ScanRecordsAndRefreshesOneRowPerFile) {
+  const std::string file = mDir.file("one.png");
+  ASSERT_TRUE(png("one.png", 40, 30));
+  EXPECT_EQ(media_content_scan_file(file.c_str()), MEDIA_CONTENT_ERROR_INVALID_OPERATION);  // not connected
   ASSERT_EQ(media_content_connect(), MEDIA_CONTENT_ERROR_NONE);
-  ASSERT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_NONE);
-
-  media_info_s first = {};
-  ASSERT_TRUE(row(png, first));
+  ASSERT_EQ(media_content_scan_file(file.c_str()), MEDIA_CONTENT_ERROR_NONE);
+  std::vector<Row> first = rows(file.c_str());
+  ASSERT_EQ(first.size(), 1u);
   struct stat st;
-  ASSERT_EQ(stat(png.c_str(), &st), 0);
-  EXPECT_STREQ(first.mime_type, "image/png");
-  EXPECT_EQ(first.width, 40);
-  EXPECT_EQ(first.height, 30);
-  EXPECT_EQ(first.size, st.st_size);
-  EXPECT_EQ(first.modified_time, st.st_mtime);
-  EXPECT_GT(first.added_time, 0);
-
-  // The file changes: a rescan refreshes the row, keeps one row and the time
-  // it was first added.
-  ASSERT_TRUE(pictavo::test::writePng(png, 64, 48, pictavo::test::flat(128, 128, 128)));
-  ASSERT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_NONE);
-  media_info_s second = {};
-  ASSERT_TRUE(row(png, second));
-  EXPECT_EQ(second.width, 64);
-  EXPECT_EQ(second.height, 48);
-  EXPECT_EQ(second.added_time, first.added_time);
-  // Other names of the same file, relative or through "..", find the one
-  // row, which holds the absolute, resolved path.
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(std::tuple(first[0].mime, first[0].width, first[0].height, first[0].size, first[0].modified),
+            std::tuple(std::string("image/png"), 40, 30, (long long)st.st_size, (long long)st.st_mtime));
+  EXPECT_GT(first[0].added, 0);
+  ASSERT_TRUE(png("one.png", 64, 48));
   ASSERT_EQ(mkdir(mDir.file("sub").c_str(), 0755), 0);
   char* cwd = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(mDir.path().c_str()), 0);
-  EXPECT_EQ(media_content_scan_file("one.png"), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(media_content_scan_file("./sub/../one.png"), MEDIA_CONTENT_ERROR_NONE);
+  for (const char* name : {"one.png", "./sub/../one.png"})
+    EXPECT_EQ(media_content_scan_file(name), MEDIA_CONTENT_ERROR_NONE);
   ASSERT_EQ(chdir(cwd), 0);
   free(cwd);
-  media_info_s* rows = nullptr;
-  size_t count = 0;
-  ASSERT_EQ(media_content_list(nullptr, &rows, &count), MEDIA_CONTENT_ERROR_NONE);
-  ASSERT_EQ(count, 1u);
-  char* real = realpath(png.c_str(), nullptr);
-  EXPECT_STREQ(rows[0].path, real);
+  const std::vector<Row> all = rows();
+  ASSERT_EQ(all.size(), 1u);
+  char* real = realpath(file.c_str(), nullptr);
+  EXPECT_EQ(all[0].path, real);
   free(real);
-  media_content_free_rows(rows, count);
+  EXPECT_EQ(std::tuple(all[0].width, all[0].height, all[0].added), std::tuple(64, 48, first[0].added));
   EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);
-}
-
-TEST_F(MediaContentTest, RefusesWhatIsNotAnImageFile) {
-  ASSERT_EQ(media_content_connect(), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_NE(media_content_scan_file(mDir.file("missing.jpg").c_str()), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_NE(media_content_scan_file(mDir.path().c_str()), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_NE(media_content_scan_file(nullptr), MEDIA_CONTENT_ERROR_NONE);
-  ASSERT_TRUE(writeFileBytes(mDir.file("notes.jpg"), "plain text, not a picture"));
-  EXPECT_NE(media_content_scan_file(mDir.file("notes.jpg").c_str()), MEDIA_CONTENT_ERROR_NONE);
-  // A PNG cut short before its header ends.
-  ASSERT_TRUE(writeFileBytes(mDir.file("cut.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIH", 14)));
-  EXPECT_NE(media_content_scan_file(mDir.file("cut.png").c_str()), MEDIA_CONTENT_ERROR_NONE);
-  // A JPEG whose segments run past the end of the file.
-  ASSERT_TRUE(writeFileBytes(mDir.file("cut.jpg"), std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6)));
-  EXPECT_NE(media_content_scan_file(mDir.file("cut.jpg").c_str()), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);
-
-  media_info_s* rows = nullptr;
-  size_t count = 0;
-  ASSERT_EQ(media_content_list(nullptr, &rows, &count), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(count, 0u);
-}
-
-TEST_F(MediaContentTest, ScanNeedsAConnection) {
-  std::string png = mDir.file("a.png");
-  ASSERT_TRUE(pictavo::test::writePng(png, 4, 4, pictavo::test::flat(128, 128, 128)));
-  EXPECT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_INVALID_OPERATION);
   EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_INVALID_OPERATION);
-  // Connections nest: the database stays open until the last disconnect.
+}
+
+TEST_F(MediaContentTest, RefusesWhatIsNotAnImageFileAndConnectionsNest) {
+  ASSERT_TRUE(pictavo::test::writeFileBytes(mDir.file("notes.jpg"), "plain text, not a picture"));
+  // A PNG cut short before its header ends; a JPEG whose segments run past the end.
+  ASSERT_TRUE(
+      pictavo::test::writeFileBytes(mDir.file("cut.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIH", 14)));
+  ASSERT_TRUE(
+      pictavo::test::writeFileBytes(mDir.file("cut.jpg"), std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6)));
   ASSERT_EQ(media_content_connect(), MEDIA_CONTENT_ERROR_NONE);
   ASSERT_EQ(media_content_connect(), MEDIA_CONTENT_ERROR_NONE);
+  EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);  // still open until the last disconnect
+  for (const std::string& bad : {mDir.file("missing.jpg"), mDir.path(), mDir.file("notes.jpg"),
+                                 mDir.file("cut.png"), mDir.file("cut.jpg")})
+    EXPECT_NE(media_content_scan_file(bad.c_str()), MEDIA_CONTENT_ERROR_NONE) << bad;
+  EXPECT_NE(media_content_scan_file(nullptr), MEDIA_CONTENT_ERROR_NONE);
   EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(media_content_scan_file(png.c_str()), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(media_content_disconnect(), MEDIA_CONTENT_ERROR_NONE);
+  EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(MediaContentTest, TwoProcessesWritingAtOnceKeepTheDatabaseWhole) {
   constexpr int kFilesPerProcess = 40;
-  for (int p = 0; p < 2; ++p) {
-    for (int i = 0; i < kFilesPerProcess; ++i) {
-      ASSERT_TRUE(
-          pictavo::test::writePng(mDir.file("p" + std::to_string(p) + "_" + std::to_string(i) + ".png"),
-                                  8 + i, 8, pictavo::test::flat(128, 128, 128)));
-    }
-  }
+  auto name = [](int p, int i) { return "p" + std::to_string(p) + "_" + std::to_string(i) + ".png"; };
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < kFilesPerProcess; ++i) ASSERT_TRUE(png(name(p, i), 8 + i, 8));
   pid_t children[2];
   for (int p = 0; p < 2; ++p) {
     children[p] = fork();
@@ -148,10 +110,9 @@ TEST_F(MediaContentTest, TwoProcessesWritingAtOnceKeepTheDatabaseWhole) {
       int failures = 0;
       // Each scan connects and disconnects, as the application does.
       for (int i = 0; i < kFilesPerProcess; ++i) {
-        std::string file = mDir.file("p" + std::to_string(p) + "_" + std::to_string(i) + ".png");
-        if (media_content_connect() != MEDIA_CONTENT_ERROR_NONE) ++failures;
-        if (media_content_scan_file(file.c_str()) != MEDIA_CONTENT_ERROR_NONE) ++failures;
-        if (media_content_disconnect() != MEDIA_CONTENT_ERROR_NONE) ++failures;
+        failures += media_content_connect() != MEDIA_CONTENT_ERROR_NONE;
+        failures += media_content_scan_file(mDir.file(name(p, i)).c_str()) != MEDIA_CONTENT_ERROR_NONE;
+        failures += media_content_disconnect() != MEDIA_CONTENT_ERROR_NONE;
       }
       _exit(failures == 0 ? 0 : 1);
     }
@@ -161,12 +122,7 @@ TEST_F(MediaContentTest, TwoProcessesWritingAtOnceKeepTheDatabaseWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  media_info_s* rows = nullptr;
-  size_t count = 0;
-  ASSERT_EQ(media_content_list(nullptr, &rows, &count), MEDIA_CONTENT_ERROR_NONE);
-  EXPECT_EQ(count, 2u * kFilesPerProcess);
-  media_content_free_rows(rows, count);
-
+  EXPECT_EQ(rows().size(), 2u * kFilesPerProcess);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(mDir.file("media.db").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;

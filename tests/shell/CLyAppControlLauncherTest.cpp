@@ -15,7 +15,6 @@
 using pictavo::test::LogCapture;
 using pictavo::test::runMainLoop;
 using pictavo::test::runMainLoopUntil;
-using pictavo::test::TempDir;
 
 namespace {
 
@@ -42,110 +41,90 @@ class CLyAppControlLauncherTest : public ::testing::Test {
     if (mWin) evas_object_del(mWin);
     unsetenv("PICTAVO_PICKER_DIR");
   }
-  TempDir mDir;
+  CLyAppControlLauncher* launcher() { return CLyAppControlLauncher::getInstance(); }
+  pictavo::test::TempDir mDir;
   Evas_Object* mWin = nullptr;
   std::vector<std::string> mImages;
 };
 
 }  // namespace
 
-TEST_F(CLyAppControlLauncherTest, PickerReplyReachesTheCallback) {
-  Replies replies;
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
-  ASSERT_TRUE(
-      launcher->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), onReply, &replies, nullptr, 1.6));
-  EXPECT_TRUE(launcher->hasCurrentRequest());
-  ASSERT_TRUE(image_picker_submit(mImages));
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.count == 1; }, 3.0));
-  EXPECT_EQ(replies.result, APP_CONTROL_RESULT_SUCCEEDED);
-  EXPECT_EQ(replies.selected, mImages);
-}
-
-TEST_F(CLyAppControlLauncherTest, SecondRequestTerminatesThePreviousPickerFirst) {
+// A second request closes the first picker before it opens its own; only
+// the second replies.
+TEST_F(CLyAppControlLauncherTest, PickerRepliesReachTheCallbackOfTheLatestRequestOnly) {
   Replies first, second;
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
-  int opened = image_picker_get_open_count();
+  const int opened = image_picker_get_open_count();
   ASSERT_TRUE(
-      launcher->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), onReply, &first, nullptr, 1.6));
+      launcher()->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), onReply, &first, nullptr, 1.6));
+  EXPECT_TRUE(launcher()->hasCurrentRequest());
   Evas_Object* firstWindow = image_picker_get_window();
   ASSERT_NE(firstWindow, nullptr);
   LogCapture log;
-  ASSERT_TRUE(launcher->sendLaunchRequest(CLyUtil::createPickImageRequest(), onReply, &second, nullptr, 1.6));
+  ASSERT_TRUE(
+      launcher()->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), onReply, &second, nullptr, 1.6));
   EXPECT_EQ(image_picker_get_open_count(), opened + 2);
-  // The first picker was told to close before the second opened.
   std::vector<std::string> lines = log.lines();
   size_t terminate = lines.size(), launch = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (terminate == lines.size() && lines[i].find("terminate") != std::string::npos) terminate = i;
-    if (launch == lines.size() && lines[i].find("launch ") != std::string::npos) launch = i;
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (lines[i].find("terminate") != std::string::npos) terminate = i;
+    if (lines[i].find("launch ") != std::string::npos) launch = i;
   }
   ASSERT_LT(terminate, lines.size());
   EXPECT_LT(terminate, launch);
   EXPECT_NE(image_picker_get_window(), firstWindow);
-  ASSERT_TRUE(image_picker_submit({mImages[1]}));
+  ASSERT_TRUE(image_picker_submit(mImages));
   ASSERT_TRUE(runMainLoopUntil([&] { return second.count == 1; }, 3.0));
+  EXPECT_EQ(second.result, APP_CONTROL_RESULT_SUCCEEDED);
+  EXPECT_EQ(second.selected, mImages);
   EXPECT_EQ(first.count, 0);
-  EXPECT_EQ(second.selected, (std::vector<std::string>{mImages[1]}));
 }
 
-TEST_F(CLyAppControlLauncherTest, FreezeLastsUntilTheTimerEnds) {
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
+TEST_F(CLyAppControlLauncherTest, TheFreezeLastsUntilItsTimerOrItsObjectEnds) {
   ASSERT_TRUE(
-      launcher->sendLaunchRequest(CLyUtil::createStorageSettingsRequest(), nullptr, nullptr, mWin, 0.2));
-  EXPECT_TRUE(evas_object_freeze_events_get(mWin));
-  EXPECT_TRUE(launcher->isFreezing());
+      launcher()->sendLaunchRequest(CLyUtil::createStorageSettingsRequest(), nullptr, nullptr, mWin, 0.2));
+  EXPECT_TRUE(evas_object_freeze_events_get(mWin) && launcher()->isFreezing());
   ASSERT_TRUE(runMainLoopUntil([&] { return !evas_object_freeze_events_get(mWin); }, 3.0));
-  EXPECT_FALSE(launcher->isFreezing());
-}
-
-TEST_F(CLyAppControlLauncherTest, FrozenObjectDeletedEarlyIsLeftAlone) {
+  EXPECT_FALSE(launcher()->isFreezing());
   LogCapture log;
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
   Evas_Object* rect = evas_object_rectangle_add(evas_object_evas_get(mWin));
-  ASSERT_TRUE(launcher->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), nullptr, nullptr, rect, 1.6));
+  ASSERT_TRUE(
+      launcher()->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), nullptr, nullptr, rect, 1.6));
   EXPECT_TRUE(evas_object_freeze_events_get(rect));
   evas_object_del(rect);
-  EXPECT_FALSE(launcher->isFreezing()) << "the timer goes with the object";
+  EXPECT_FALSE(launcher()->isFreezing()) << "the timer goes with the object";
   runMainLoop(1.8);
-  // Clearing later touches nothing that is gone.
-  launcher->_clearAll();
-  EXPECT_FALSE(launcher->hasCurrentRequest());
+  launcher()->_clearAll();  // touches nothing that is gone
+  EXPECT_FALSE(launcher()->hasCurrentRequest());
   EXPECT_FALSE(log.contains("Critical"));
 }
 
-TEST_F(CLyAppControlLauncherTest, ClearAllLiftsTheFreezeAndClosesThePicker) {
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
-  ASSERT_TRUE(launcher->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), nullptr, nullptr, mWin, 1.6));
-  EXPECT_NE(image_picker_get_window(), nullptr);
-  launcher->_clearAll();
-  EXPECT_FALSE(evas_object_freeze_events_get(mWin));
-  EXPECT_FALSE(launcher->isFreezing());
-  EXPECT_FALSE(launcher->hasCurrentRequest());
-  EXPECT_EQ(image_picker_get_window(), nullptr);
-  // The window may still be deleted afterwards without trouble.
-  evas_object_del(mWin);
+// Clearing or destroying lifts the freeze and closes the picker without a reply.
+TEST_F(CLyAppControlLauncherTest, ClearAllAndDestroyLiftTheFreezeAndCloseThePicker) {
+  Replies replies;
+  for (bool destroy : {false, true}) {
+    ASSERT_TRUE(
+        launcher()->sendLaunchRequest(CLyUtil::createPickImagesRequest(3), onReply, &replies, mWin, 1.6));
+    EXPECT_NE(image_picker_get_window(), nullptr);
+    if (destroy)
+      CLyAppControlLauncher::destroy();
+    else
+      launcher()->_clearAll();
+    EXPECT_FALSE(evas_object_freeze_events_get(mWin));
+    EXPECT_EQ(image_picker_get_window(), nullptr);
+    EXPECT_FALSE(CLyAppControlLauncher::getInstance()->isFreezing());
+    EXPECT_FALSE(CLyAppControlLauncher::getInstance()->hasCurrentRequest());
+  }
+  evas_object_del(mWin);  // the window may still be deleted afterwards
   mWin = nullptr;
+  runMainLoop(0.1);
+  EXPECT_EQ(replies.count, 0);
 }
 
 TEST_F(CLyAppControlLauncherTest, FailedSendIsReportedAndForgotten) {
-  LogCapture log;
   app_control_h request = nullptr;
   app_control_create(&request);
   app_control_set_app_id(request, "org.example.none");
-  CLyAppControlLauncher* launcher = CLyAppControlLauncher::getInstance();
-  EXPECT_FALSE(launcher->sendLaunchRequest(request, nullptr, nullptr, nullptr, 1.6));
-  EXPECT_TRUE(log.contains("app_control ret error code= "));
-  EXPECT_FALSE(launcher->hasCurrentRequest());
-  EXPECT_FALSE(launcher->sendLaunchRequest(nullptr, nullptr, nullptr, nullptr, 1.6));
-}
-
-TEST_F(CLyAppControlLauncherTest, DestroyClosesTheOpenPicker) {
-  Replies replies;
-  ASSERT_TRUE(CLyAppControlLauncher::getInstance()->sendLaunchRequest(CLyUtil::createPickImagesRequest(3),
-                                                                      onReply, &replies, mWin, 1.6));
-  CLyAppControlLauncher::destroy();
-  EXPECT_EQ(image_picker_get_window(), nullptr);
-  EXPECT_FALSE(evas_object_freeze_events_get(mWin));
-  runMainLoop(0.1);
-  EXPECT_EQ(replies.count, 0);
+  EXPECT_FALSE(launcher()->sendLaunchRequest(request, nullptr, nullptr, nullptr, 1.6));
+  EXPECT_FALSE(launcher()->hasCurrentRequest());
+  EXPECT_FALSE(launcher()->sendLaunchRequest(nullptr, nullptr, nullptr, nullptr, 1.6));
 }

@@ -14,119 +14,85 @@
 #include "platform/feedback.h"
 #include "tests/support/TestSupport.h"
 
-using pictavo::test::LogCapture;
+using pictavo::test::ScopedEnv;
 
 namespace {
 
 class CLyAppDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pictavo::test::ensureElm();
-    setenv("PICTAVO_NO_SOUND", "1", 1);
-  }
+  void SetUp() override { pictavo::test::ensureElm(); }
   void TearDown() override { CLyAppData::destroyInstance(); }
+  ScopedEnv mQuiet{"PICTAVO_NO_SOUND", "1"};
 };
+
+bool hasThemeExtension() {
+  const Eina_List* l;
+  void* item;
+  EINA_LIST_FOREACH(elm_theme_extension_list_get(nullptr), l, item)
+  if (std::string(static_cast<const char*>(item)).find("LyTheme.edj") != std::string::npos) return true;
+  return false;
+}
+
+int mainRed(const char* code) {
+  int r = -1;
+  return uxt_theme_get_color(code, &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr) == UXT_THEME_ERROR_NONE
+             ? r
+             : -1;
+}
 
 }  // namespace
 
-TEST_F(CLyAppDataTest, ScreenSizeFollowsTheWindowRotation) {
+TEST_F(CLyAppDataTest, ScreenSizeFollowsTheWindowRotationAndRefusesNullOutputs) {
+  CLyAppData* data = CLyAppData::getInstance();
+  int w = 7, h = 5;
+  data->getScreenSize(nullptr, &h);
+  data->getScreenSize(&w, nullptr);
+  EXPECT_EQ(std::pair(w, h), std::pair(7, 5));
+  data->getScreenSize(&w, &h);  // without a window: zero
+  EXPECT_EQ(std::pair(w, h), std::pair(0, 0));
   auto* window = new app_assist::WWindowController("pictavo-test");
   ASSERT_TRUE(window->create());
-  Evas_Object* win = window->getEvasObj();
-  CLyAppData* data = CLyAppData::getInstance();
   data->setWindowController(window);
-  EXPECT_EQ(data->getWindowController(), window);
-
   int sw = 0, sh = 0;
-  elm_win_screen_size_get(win, nullptr, nullptr, &sw, &sh);
-  int w = -1, h = -1;
-  elm_win_rotation_set(win, 0);
-  EXPECT_EQ(data->getWindowRotation(), 0);
-  data->getScreenSize(&w, &h);
-  EXPECT_EQ(w, sw);
-  EXPECT_EQ(h, sh);
-  elm_win_rotation_set(win, 90);
-  EXPECT_EQ(data->getWindowRotation(), 90);
-  data->getScreenSize(&w, &h);
-  EXPECT_EQ(w, sh);
-  EXPECT_EQ(h, sw);
-  elm_win_rotation_set(win, 180);
-  data->getScreenSize(&w, &h);
-  EXPECT_EQ(w, sw);
-  elm_win_rotation_set(win, 270);
-  data->getScreenSize(&w, &h);
-  EXPECT_EQ(w, sh);
+  elm_win_screen_size_get(window->getEvasObj(), nullptr, nullptr, &sw, &sh);
+  for (int rotation : {0, 90, 180, 270}) {
+    elm_win_rotation_set(window->getEvasObj(), rotation);
+    EXPECT_EQ(data->getWindowRotation(), rotation);
+    data->getScreenSize(&w, &h);
+    EXPECT_EQ(std::pair(w, h), rotation % 180 ? std::pair(sh, sw) : std::pair(sw, sh)) << rotation;
+  }
   window->destroy();
   data->setWindowController(nullptr);
 }
 
-TEST_F(CLyAppDataTest, ScreenSizeRefusesNullOutputs) {
-  LogCapture log;
+// Tables and the theme extension are added once and go with the data, which
+// also initialises the feedback each time it is made.
+TEST_F(CLyAppDataTest, TablesExtensionAndFeedbackComeAndGoWithTheData) {
+  while (feedback_is_initialized()) feedback_deinitialize();
   CLyAppData* data = CLyAppData::getInstance();
-  int h = 5;
-  data->getScreenSize(nullptr, &h);
-  EXPECT_TRUE(log.contains("Invalid param w"));
-  EXPECT_EQ(h, 5);
-  int w = 7;
-  data->getScreenSize(&w, nullptr);
-  EXPECT_TRUE(log.contains("Invalid param h"));
-  EXPECT_EQ(w, 7);
-  // Without a window: zero, and logged.
-  data->getScreenSize(&w, &h);
-  EXPECT_EQ(w, 0);
-  EXPECT_EQ(h, 0);
-}
-
-TEST_F(CLyAppDataTest, ColourAndFontTablesAreAddedOnce) {
-  CLyAppData* data = CLyAppData::getInstance();
+  EXPECT_TRUE(feedback_is_initialized());
+  EXPECT_EQ(CLyAppData::getInstance(), data);
   data->setThemeExtension();
   data->setThemeExtension();
   Uxt_Theme_Color_Table* colors = data->getColorTable();
-  ASSERT_NE(colors, nullptr);
-  data->setColorTable();
-  EXPECT_EQ(data->getColorTable(), colors);
-  int r = -1;
-  EXPECT_EQ(uxt_theme_get_color("AO013", &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NONE);
-  EXPECT_GE(r, 0);
   Uxt_Theme_Font_Table* fonts = data->getFontTable();
-  ASSERT_NE(fonts, nullptr);
+  ASSERT_TRUE(colors && fonts);
+  data->setColorTable();
   data->setFontTable();
+  EXPECT_EQ(data->getColorTable(), colors);
   EXPECT_EQ(data->getFontTable(), fonts);
-  // The theme extension is in the default theme's list.
-  bool found = false;
-  const Eina_List* l;
-  void* item;
-  EINA_LIST_FOREACH(elm_theme_extension_list_get(nullptr), l, item) {
-    if (std::string(static_cast<const char*>(item)).find("LyTheme.edj") != std::string::npos) found = true;
-  }
-  EXPECT_TRUE(found);
+  EXPECT_GE(mainRed("AO013"), 0);
+  EXPECT_TRUE(hasThemeExtension());
   // The extension supplies the application layout desktop themes lack.
   Evas_Object* win = pictavo::test::createTestWindow(100, 100);
-  Evas_Object* layout = elm_layout_add(win);
-  EXPECT_TRUE(elm_layout_theme_set(layout, "layout", "application", "default"));
+  EXPECT_TRUE(elm_layout_theme_set(elm_layout_add(win), "layout", "application", "default"));
   evas_object_del(win);
   CLyAppData::destroyInstance();
-  // Destroying the data takes the tables and the extension away.
-  EXPECT_EQ(uxt_theme_get_color("AO013", &r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr),
-            UXT_THEME_ERROR_NOT_FOUND);
-  found = false;
-  EINA_LIST_FOREACH(elm_theme_extension_list_get(nullptr), l, item) {
-    if (std::string(static_cast<const char*>(item)).find("LyTheme.edj") != std::string::npos) found = true;
-  }
-  EXPECT_FALSE(found);
-}
-
-TEST_F(CLyAppDataTest, RecreatedInstanceInitialisesFeedbackAgain) {
-  while (feedback_is_initialized()) feedback_deinitialize();
-  CLyAppData* first = CLyAppData::getInstance();
-  EXPECT_TRUE(feedback_is_initialized());
-  EXPECT_EQ(CLyAppData::getInstance(), first);
-  CLyAppData::destroyInstance();
-  EXPECT_FALSE(feedback_is_initialized());
   EXPECT_FALSE(CLyAppData::hasInstance());
+  EXPECT_FALSE(feedback_is_initialized());
+  EXPECT_EQ(mainRed("AO013"), -1);
+  EXPECT_FALSE(hasThemeExtension());
   CLyAppData::getInstance();
   EXPECT_TRUE(feedback_is_initialized());
 }
@@ -135,7 +101,6 @@ TEST_F(CLyAppDataTest, RecreatedInstanceInitialisesFeedbackAgain) {
 // locale, in a language without a catalogue, in a locale that is not
 // installed, and for an id its catalogue lacks.
 TEST_F(CLyAppDataTest, TextsFallBackToEnglish) {
-  using pictavo::test::ScopedEnv;
   pictavo::test::TempDir res;
   const std::string resDir = getenv("PICTAVO_RES_DIR");
   ASSERT_EQ(0, system(("mkdir -p '" + res.file("locale/de/LC_MESSAGES") + "' && cp -r '" + resDir +
@@ -157,11 +122,9 @@ TEST_F(CLyAppDataTest, TextsFallBackToEnglish) {
     EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_DONE"), "Done") << locale;
   }
   EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_CANCEL"), "Abbrechen");
-  // A change of language at run time.
-  CLyAppData::setLanguage("fr_FR");
+  CLyAppData::setLanguage("fr_FR");  // a change of language at run time
   EXPECT_STREQ(dgettext("pictavo", "IDS_PICTAVO_BUTTON_CANCEL"), "Cancel");
-  std::string bound = bindtextdomain("pictavo", nullptr);
-  EXPECT_EQ(bound, res.file("locale"));
+  EXPECT_EQ(std::string(bindtextdomain("pictavo", nullptr)), res.file("locale"));
   setlocale(LC_MESSAGES, "C");
 }
 

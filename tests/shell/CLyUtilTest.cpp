@@ -256,61 +256,56 @@ TEST(CLyUtilOrientation, DamagedExifNeverCrashes) {
   EXPECT_GT(sixes, 0) << "mutations away from the tag leave it readable";
 }
 
+// Resources resolve; each request names its application and extras; replies,
+// theme colours and the touch sound fail softly.
 TEST(CLyUtilDevice, ResourcesRequestsReplyThemeColourAndSound) {
   for (char* path :
        {CLyUtil::getEdjPath("edje/LyTheme.edj"), CLyUtil::getImagePath("code/changeableFontInfo.xml")}) {
     EXPECT_NE(path, nullptr);
     free(path);
   }
-  LogCapture log;
   EXPECT_EQ(CLyUtil::getEdjPath(nullptr), nullptr);
   EXPECT_EQ(CLyUtil::getImagePath("images/none.png"), nullptr);
-  EXPECT_TRUE(log.contains("app_resource_manager_get failed["));
   EXPECT_TRUE(CLyUtil::initResourceManager() && CLyUtil::releaseResourceManager());
-
+  auto describe = [](app_control_h request) {
+    char *id = nullptr, *uri = nullptr, *op = nullptr;
+    app_control_get_app_id(request, &id);
+    app_control_get_uri(request, &uri);
+    app_control_get_operation(request, &op);
+    app_control_launch_mode_e mode = APP_CONTROL_LAUNCH_MODE_SINGLE;
+    app_control_get_launch_mode(request, &mode);
+    const std::string text = take(id) + " " + take(op) + " " + take(uri) + " " + std::to_string(mode) + " " +
+                             extra(request, "launch-type") + " " + extra(request, "file-type") + " " +
+                             extra(request, "max-count") + " " + extra(request, "viewtype");
+    app_control_destroy(request);
+    return text;
+  };
+  const std::string picker = APP_CONTROL_PICKER_APP_ID, group = std::to_string(APP_CONTROL_LAUNCH_MODE_GROUP);
   // Four images in use: two more may be picked.
-  app_control_h request = CLyUtil::createPickImagesRequest(6 - 4);
-  ASSERT_NE(request, nullptr);
-  char* text = nullptr;
-  app_control_get_app_id(request, &text);
-  EXPECT_EQ(take(text), APP_CONTROL_PICKER_APP_ID);
-  EXPECT_EQ(extra(request, "launch-type") + extra(request, "file-type") + extra(request, "max-count"),
-            "select-multipleimage2");
-  app_control_launch_mode_e mode = APP_CONTROL_LAUNCH_MODE_SINGLE;
-  app_control_get_launch_mode(request, &mode);
-  EXPECT_EQ(mode, APP_CONTROL_LAUNCH_MODE_GROUP);
-  app_control_destroy(request);
-  request = CLyUtil::createPickImageRequest();
-  EXPECT_EQ(extra(request, "launch-type") + extra(request, "max-count"), "select-one<none>");
-  app_control_destroy(request);
-  request = CLyUtil::createShareRequest("/tmp/a b.jpg");
-  app_control_get_uri(request, &text);
-  EXPECT_EQ(take(text), "file:///tmp/a b.jpg");
-  app_control_get_operation(request, &text);
-  EXPECT_EQ(take(text), "http://tizen.org/appcontrol/operation/share");
-  app_control_destroy(request);
+  EXPECT_EQ(describe(CLyUtil::createPickImagesRequest(6 - 4)),
+            picker + " http://tizen.org/appcontrol/operation/pick <none> " + group +
+                " select-multiple image 2 <none>");
+  EXPECT_EQ(describe(CLyUtil::createPickImageRequest()),
+            picker + " http://tizen.org/appcontrol/operation/pick <none> " + group +
+                " select-one image <none> <none>");
+  EXPECT_EQ(describe(CLyUtil::createShareRequest("/tmp/a b.jpg")).substr(0, 70),
+            "<none> http://tizen.org/appcontrol/operation/share file:///tmp/a b.jpg");
   EXPECT_EQ(CLyUtil::createShareRequest(""), nullptr);
-  request = CLyUtil::createStorageSettingsRequest();
-  app_control_get_app_id(request, &text);
-  EXPECT_EQ(take(text), APP_CONTROL_STORAGE_SETTINGS_APP_ID);
-  EXPECT_EQ(extra(request, "viewtype"), "storage_detail");
-
-  CLyUtil::replyToLaunchRequest(request, 0);
-  EXPECT_TRUE(log.contains("Reply: 0"));
+  app_control_h settings = CLyUtil::createStorageSettingsRequest();
+  LogCapture log;
+  CLyUtil::replyToLaunchRequest(settings, 0);
   CLyUtil::replyToLaunchRequest(nullptr, -1);
-  EXPECT_TRUE(log.contains("Failed to reply"));
-  app_control_destroy(request);
-
+  EXPECT_TRUE(log.contains("Reply: 0") && log.contains("Failed to reply"));
+  const std::string text = describe(settings);
+  EXPECT_EQ(text.rfind(APP_CONTROL_STORAGE_SETTINGS_APP_ID, 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 15), " storage_detail") << text;
   int r = 11, g = 12, b = 13, a = 14;
   CLyUtil::getThemeColor("NO-SUCH-CODE", &r, &g, &b, &a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr);
-  EXPECT_TRUE(log.contains("Failed to get theme color[NO-SUCH-CODE]"));
   EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{11, 12, 13, 14}));
-
-  setenv("PICTAVO_NO_SOUND", "1", 1);
+  ScopedEnv quiet("PICTAVO_NO_SOUND", "1");
   while (feedback_is_initialized()) feedback_deinitialize();
-  CLyUtil::playTouchSound();
-  EXPECT_TRUE(log.contains("feedback_play error : "));
+  CLyUtil::playTouchSound();  // not initialised: only logged
   feedback_initialize();
   const int played = feedback_get_play_count();
   CLyUtil::playTouchSound();

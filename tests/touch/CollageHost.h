@@ -17,6 +17,10 @@ class CLyMultiGridSrcItemList;
 
 namespace pictavo::test::touch {
 
+// Scaled sizes equal design sizes (elm scale 1 over base scale 1), with the
+// application's colour table (frame, handler and press colours).
+void setUnitScale();
+
 struct HostOptions {
   int photos = 2;
   int layout = 0;
@@ -38,8 +42,6 @@ class CollageHost {
   CLyMultiGrid* grid() const { return mGrid; }
   CLyMultiGridDrawRectList* list() const { return mList; }
   CLyMultiGridSrcItemList* items() const { return mItems; }
-  Evas* evas() const;
-  Evas_Object* window() const { return mWin; }
 
   CLyFloatRectangle cell(int index) const;
   CLyPoint centre(int index) const;
@@ -58,7 +60,6 @@ class CollageHost {
   // Selects a cell with a tap and waits for the selection job.
   bool select(int index);
   void spin(double seconds);
-  unsigned int now() const;
 
   // Callbacks the control raised.
   std::vector<std::pair<int, bool>> mouseDowns;
@@ -68,6 +69,8 @@ class CollageHost {
   std::vector<std::pair<int, int>> swaps;
 
  private:
+  Evas* evas() const;
+  unsigned int now() const;
   bool mOk = false;
   Evas_Object* mWin = nullptr;
   CLyMultiGridDrawRectList* mList = nullptr;

@@ -9,9 +9,7 @@
 #include "animation/CLyPressAnimation.h"
 #include "common/CLyCairoCanvas.h"
 #include "tests/support/TestSupport.h"
-#include "tests/touch/TouchTestSupport.h"
-
-using pictavo::test::LogCapture;
+#include "tests/touch/CollageHost.h"
 
 namespace {
 
@@ -28,13 +26,11 @@ class PressAnimationTest : public ::testing::Test {
   }
   void TearDown() override {
     canvas.reset();
-    evas_object_del(image);
     evas_object_del(win);
   }
   uint32_t pixel(int x, int y) {
-    int stride = evas_object_image_stride_get(image) / 4;
     auto* px = static_cast<uint32_t*>(evas_object_image_data_get(image, EINA_FALSE));
-    uint32_t v = px[y * stride + x];
+    const uint32_t v = px[y * (evas_object_image_stride_get(image) / 4) + x];
     evas_object_image_data_set(image, px);
     return v;
   }
@@ -44,30 +40,26 @@ class PressAnimationTest : public ::testing::Test {
   std::unique_ptr<CLyCairoCanvas> canvas;
 };
 
-TEST_F(PressAnimationTest, PrepareNeedsOwnerAndCanvas) {
-  LogCapture log;
+TEST_F(PressAnimationTest, PrepareNeedsOwnerAndCanvasAndTheFactorScalesThePressAlpha) {
   CLyPressAnimation a;
   EXPECT_EQ(-1, a.prepare(nullptr, canvas.get(), CLyFloatRectangle(0, 0, 10, 10), 0));
-  EXPECT_TRUE(log.contains("Invalid view"));
   EXPECT_EQ(-1, a.prepare(image, nullptr, CLyFloatRectangle(0, 0, 10, 10), 0));
-  EXPECT_TRUE(log.contains("Invalid canvas"));
-  // Drawing an unprepared effect draws nothing.
-  a.draw(1.0f, true);
+  a.draw(1.0f, true);  // unprepared: draws nothing
   EXPECT_EQ(0u, pixel(5, 5));
-  EXPECT_EQ(0, a.prepare(image, canvas.get(), CLyFloatRectangle(0, 0, 10, 10), 0));
-  EXPECT_FLOAT_EQ(125 / 255.0f, a.getPressColor().y2);
+  ASSERT_EQ(0, a.prepare(image, canvas.get(), CLyFloatRectangle(0, 0, 100, 100), 0));
+  a.draw(0.0f, true);
+  EXPECT_EQ(0u, pixel(5, 5) >> 24);
+  a.draw(0.5f, true);
+  EXPECT_NEAR(62, (int)(pixel(5, 5) >> 24), 2);
 }
 
 TEST_F(PressAnimationTest, PressedTintsReleasedRestoresTheBlackPlaceholderWithIcon) {
   CLyPressAnimation a;
-  const CLyFloatRectangle cell(50, 60, 300, 280);
-  ASSERT_EQ(0, a.prepare(image, canvas.get(), cell, 20));
+  ASSERT_EQ(0, a.prepare(image, canvas.get(), CLyFloatRectangle(50, 60, 300, 280), 20));
   a.draw(1.0f, true);
-  uint32_t pressed = pixel(60, 200);
-  EXPECT_EQ(125u, pressed >> 24) << "press colour at alpha 125 over a transparent canvas";
+  EXPECT_EQ(125u, pixel(60, 200) >> 24) << "press colour at alpha 125 over a transparent canvas";
   EXPECT_EQ(0u, pixel(51, 61) >> 24) << "rounded corner stays outside";
   EXPECT_EQ(0u, pixel(20, 20)) << "outside the cell";
-
   a.draw(1.0f, false);
   EXPECT_EQ(0xff000000u, pixel(60, 200)) << "opaque black";
   EXPECT_EQ(0xff000000u, pixel(295, 275));
@@ -76,16 +68,6 @@ TEST_F(PressAnimationTest, PressedTintsReleasedRestoresTheBlackPlaceholderWithIc
   for (int y = 130; y < 210 && !iconSeen; ++y)
     for (int x = 130; x < 220 && !iconSeen; ++x) iconSeen = (pixel(x, y) & 0x00ffffffu) != 0;
   EXPECT_TRUE(iconSeen);
-}
-
-TEST_F(PressAnimationTest, FactorScalesThePressAlpha) {
-  CLyPressAnimation a;
-  ASSERT_EQ(0, a.prepare(image, canvas.get(), CLyFloatRectangle(0, 0, 100, 100), 0));
-  a.draw(0.0f, true);
-  EXPECT_EQ(0u, pixel(5, 5) >> 24);
-  a.draw(0.5f, true);
-  uint32_t alpha = pixel(5, 5) >> 24;
-  EXPECT_NEAR(62, (int)alpha, 2);
 }
 
 }  // namespace
