@@ -57,59 +57,61 @@ class RenderCommandTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RenderCommandTest, BadArgumentsExitWithUsageStatus) {
-  const std::string out = dir.file("out.jpg");
-  EXPECT_EQ(LY_RENDER_USAGE, run({}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({"--layout", "0", out, a, b}));  // output first
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, a}));                      // one photo
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, a, b, a, b, a, b, a}));    // seven
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--ratio", "4:3", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--margin", "11", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--roundness", "-1", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--background", "red", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--background", "#12345", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--screen", "100", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--bogus", "1", a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, a, b, "--layout"}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({dir.file("out.png"), a, b}));
-  EXPECT_EQ(LY_RENDER_USAGE, run({out, "--layout", "2", a, b}));  // two photos have layouts 0 and 1
-  EXPECT_NE(0, access(out.c_str(), F_OK));
-}
-
-TEST_F(RenderCommandTest, UnusablePhotosAreSkippedAndTooFewFail) {
-  const std::string out = dir.file("out.jpg");
-  EXPECT_EQ(LY_RENDER_NO_PHOTOS, run({out, a, dir.file("text.jpg")}));
-  EXPECT_EQ(LY_RENDER_NO_PHOTOS, run({out, dir.file("missing.jpg"), dir.file("text.jpg")}));
+TEST_F(RenderCommandTest, BadArgumentsAndUnusablePhotosFailWithTheirStatus) {
+  const std::string out = dir.file("out.jpg"), text = dir.file("text.jpg");
+  const std::vector<std::vector<std::string>> usage = {
+      {},
+      {"--layout", "0", out, a, b},  // output first
+      {out, a},                      // one photo
+      {out, a, b, a, b, a, b, a},    // seven
+      {out, "--ratio", "4:3", a, b},
+      {out, "--margin", "11", a, b},
+      {out, "--roundness", "-1", a, b},
+      {out, "--background", "red", a, b},
+      {out, "--background", "#12345", a, b},
+      {out, "--screen", "100", a, b},
+      {out, "--bogus", "1", a, b},
+      {out, a, b, "--layout"},
+      {dir.file("out.png"), a, b},
+      {out, "--layout", "2", a, b},  // two photos have layouts 0 and 1
+  };
+  for (const auto& args : usage) EXPECT_EQ(LY_RENDER_USAGE, run(args)) << args.size();
+  EXPECT_EQ(LY_RENDER_NO_PHOTOS, run({out, a, text}));
+  EXPECT_EQ(LY_RENDER_NO_PHOTOS, run({out, dir.file("missing.jpg"), text}));
+  // A failed write names the failing step and the system's reason (it once
+  // logged only "evas_object_image_save failed").
+  pictavo::test::LogCapture log;
+  EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("no/such/folder/out.jpg"), a, b}));
+  EXPECT_TRUE(log.contains("cannot create") && log.contains("No such file or directory"))
+      << log.lines().back();
   EXPECT_NE(0, access(out.c_str(), F_OK));
   // Three given, one unusable: a two-photo collage.
-  EXPECT_EQ(LY_RENDER_OK, run({out, a, dir.file("text.jpg"), b}));
+  EXPECT_EQ(LY_RENDER_OK, run({out, a, text, b}));
   EXPECT_EQ(0, access(out.c_str(), F_OK));
 }
 
 TEST_F(RenderCommandTest, WritesTheCollageAtTheSaveSize) {
+  auto size = [](const std::string& path) {
+    DecodeOptions o;
+    EXPECT_EQ(1, BitmapFactory::parseImage(path, o));
+    EXPECT_EQ(IMAGE_TYPE_JPEG, o.imageType);
+    return std::pair(o.outWidth, o.outHeight);
+  };
   const std::string out = dir.file("out.jpg");
   ASSERT_EQ(LY_RENDER_OK, run({out, "--ratio", "3:4", "--margin", "3", "--roundness", "5", "--background",
                                "#102030", "--layout", "1", a, b, c}));
-  DecodeOptions o;
-  ASSERT_EQ(1, BitmapFactory::parseImage(out, o));
-  EXPECT_EQ(IMAGE_TYPE_JPEG, o.imageType);
-  EXPECT_EQ(500, o.outWidth);  // the largest photo's longer side
-  EXPECT_EQ(666, o.outHeight);
-  // --screen bounds the decoding and with it the save size.
-  const std::string out2 = dir.file("out2.jpg");
-  ASSERT_EQ(LY_RENDER_OK, run({out2, "--screen", "200x300", a, b}));
-  DecodeOptions o2;
-  ASSERT_EQ(1, BitmapFactory::parseImage(out2, o2));
-  EXPECT_EQ(266, o2.outWidth);  // b: 300 x 400 bounded by 200 x 300 decodes at 200 x 266
+  EXPECT_EQ(std::pair(500, 666), size(out));  // the largest photo's longer side
+  // --screen bounds the decoding and with it the save size: b, 300 x 400
+  // bounded by 200 x 300, decodes at 200 x 266.
+  ASSERT_EQ(LY_RENDER_OK, run({dir.file("out2.jpg"), "--screen", "200x300", a, b}));
+  EXPECT_EQ(266, size(dir.file("out2.jpg")).first);
   // The photo of the largest area names the size: 600 x 800 decodes at
   // 216 x 288, the panorama 200 x 800 at 96 x 384, whose longer side is longer.
   writePng(dir.file("p.png"), 600, 800, 1, 0, 0);
   writePng(dir.file("pano.png"), 200, 800, 0, 0, 1);
-  const std::string out3 = dir.file("out3.jpg");
-  ASSERT_EQ(LY_RENDER_OK, run({out3, "--screen", "216x384", dir.file("p.png"), dir.file("pano.png")}));
-  DecodeOptions o3;
-  ASSERT_EQ(1, BitmapFactory::parseImage(out3, o3));
-  EXPECT_EQ(288, o3.outWidth);
+  ASSERT_EQ(LY_RENDER_OK,
+            run({dir.file("out3.jpg"), "--screen", "216x384", dir.file("p.png"), dir.file("pano.png")}));
+  EXPECT_EQ(288, size(dir.file("out3.jpg")).first);
 }
 
 // A picture is never destroyed: an existing file keeps its place (the
@@ -145,15 +147,6 @@ TEST_F(RenderCommandTest, AThinPhotoFillsItsCell) {
   }
   EXPECT_LT(background, o.outWidth * o.outHeight / 100);
   delete saved;
-}
-
-// A failed write names the failing step and the system's reason (it once
-// logged only "evas_object_image_save failed").
-TEST_F(RenderCommandTest, UnwritableOutputFailsAndSaysWhy) {
-  pictavo::test::LogCapture log;
-  EXPECT_EQ(LY_RENDER_FAILED, run({dir.file("no/such/folder/out.jpg"), a, b}));
-  EXPECT_TRUE(log.contains("cannot create")) << log.lines().back();
-  EXPECT_TRUE(log.contains("No such file or directory")) << log.lines().back();
 }
 
 // JPEGs are decoded only as large as their cells need, yet the saved picture

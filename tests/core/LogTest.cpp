@@ -10,7 +10,7 @@
 
 using pictavo::test::LogCapture;
 
-TEST(Log, LinesCarrySourceFunctionLineAndCriticalPrefix) {
+TEST(Log, LinesCarrySourceFunctionLineAndCriticalPrefixAndObeyThePriority) {
   LogCapture capture;
   LYLOG_E("boom %d", 7);
   LYLOG_W("trace");
@@ -20,10 +20,7 @@ TEST(Log, LinesCarrySourceFunctionLineAndCriticalPrefix) {
   EXPECT_NE(lines[0].find(") > * Critical * boom 7"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find(") > trace"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[1].find("Critical"), std::string::npos);
-}
-
-TEST(Log, PriorityFilterAndBadArguments) {
-  log_priority saved = dlog_get_min_priority();
+  const log_priority saved = dlog_get_min_priority();
   dlog_set_min_priority(DLOG_SILENT);
   EXPECT_EQ(dlog_print(DLOG_ERROR, "PICTAVO", "%s", "hidden"), DLOG_ERROR_NONE);
   dlog_set_min_priority(DLOG_VERBOSE);
@@ -32,7 +29,7 @@ TEST(Log, PriorityFilterAndBadArguments) {
   dlog_set_min_priority(saved);
 }
 
-TEST(Log, AssertLogsConditionThenStops) {
+TEST(Log, AssertLogsTheConditionThenStopsTheProgram) {
   LogCapture capture;
   int value = 3;
   EXPECT_THROW(WASSERT(value == 4), pictavo::test::AssertionFired);
@@ -40,12 +37,9 @@ TEST(Log, AssertLogsConditionThenStops) {
   EXPECT_THROW(WASSERT_MSG(value == 5, "Failed to create %s", "thing"), pictavo::test::AssertionFired);
   EXPECT_TRUE(capture.contains("WASSERT! Failed to create thing"));
   EXPECT_NO_THROW(WASSERT(value == 3));
-}
-
-TEST(Log, AssertStopsTheProgramWithoutAHandler) {
   EXPECT_DEATH(
       {
-        pictavo::setAssertHandler(nullptr);
+        pictavo::setAssertHandler(nullptr);  // without a handler
         WASSERT(1 == 2);
       },
       "");
@@ -53,17 +47,11 @@ TEST(Log, AssertStopsTheProgramWithoutAHandler) {
 
 TEST(ResourcePath, EnvironmentOverridesAndEndsWithSlash) {
   pictavo::test::TempDir dir;
-  const char* saved = getenv("PICTAVO_RES_DIR");
-  std::string savedCopy = saved ? saved : "";
-  setenv("PICTAVO_RES_DIR", dir.path().c_str(), 1);
+  pictavo::test::ScopedEnv res("PICTAVO_RES_DIR", dir.path().c_str());
   char* path = app_get_resource_path();
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::string(path), dir.path() + "/");
   free(path);
   setenv("PICTAVO_RES_DIR", (dir.path() + "/missing").c_str(), 1);
   EXPECT_EQ(app_get_resource_path(), nullptr);
-  if (saved)
-    setenv("PICTAVO_RES_DIR", savedCopy.c_str(), 1);
-  else
-    unsetenv("PICTAVO_RES_DIR");
 }
