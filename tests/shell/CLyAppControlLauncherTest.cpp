@@ -61,7 +61,7 @@ TEST_F(CLyAppControlLauncherTest, PickerRepliesReachTheCallbackOfTheLatestReques
   ASSERT_NE(firstWindow, nullptr);
   LogCapture log;
   ASSERT_TRUE(
-      launcher()->sendLaunchRequest(CLyUtil::createPickImagesRequest(6), onReply, &second, nullptr, 1.6));
+      launcher()->sendLaunchRequest(CLyUtil::createPickImageRequest(), onReply, &second, nullptr, 1.6));
   EXPECT_EQ(image_picker_get_open_count(), opened + 2);
   std::vector<std::string> lines = log.lines();
   size_t terminate = lines.size(), launch = lines.size();
@@ -72,10 +72,10 @@ TEST_F(CLyAppControlLauncherTest, PickerRepliesReachTheCallbackOfTheLatestReques
   ASSERT_LT(terminate, lines.size());
   EXPECT_LT(terminate, launch);
   EXPECT_NE(image_picker_get_window(), firstWindow);
-  ASSERT_TRUE(image_picker_submit(mImages));
+  ASSERT_TRUE(image_picker_submit({mImages[1]}));
   ASSERT_TRUE(runMainLoopUntil([&] { return second.count == 1; }, 3.0));
   EXPECT_EQ(second.result, APP_CONTROL_RESULT_SUCCEEDED);
-  EXPECT_EQ(second.selected, mImages);
+  EXPECT_EQ(second.selected, std::vector<std::string>{mImages[1]});
   EXPECT_EQ(first.count, 0);
 }
 
