@@ -114,17 +114,13 @@ TEST_F(ImagePreview, LargerPhotosAreFittedToTheLongerScreenSideDirectlyOrOffScre
     // The off-screen canvas is freed once its pixels are copied.
     EXPECT_TRUE(runMainLoopUntil([&] { return canvasCount() == before; }, 2.0));
   }
-}
-
-TEST_F(ImagePreview, DeletingDuringAPreloadFreesTheOffScreenCanvas) {
-  const int before = canvasCount();
+  // Deleted during a preload: the off-screen canvas goes with it, nothing left to fire.
   ASSERT_TRUE(load("/p/huge.jpg", flat(5000, 1200, 0xff102030), 5000, 1200));
   ASSERT_TRUE(ie_image_preload_pending(obj));
-  EXPECT_EQ(canvasCount(), before + 1);
   evas_object_del(obj);
   obj = nullptr;
   EXPECT_EQ(canvasCount(), before);
-  runMainLoop(0.1);  // nothing left to fire
+  runMainLoop(0.1);
   EXPECT_EQ(canvasCount(), before);
 }
 

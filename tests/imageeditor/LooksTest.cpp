@@ -12,27 +12,10 @@ using effects_test::makeImage;
 
 namespace {
 
-enum Effect {
-  kVintage = 0,
-  kOldPhoto = 1,
-  kGreyscale = 3,
-  kFaded = 5,
-  kCartoon = 7,
-  kSharpen = 8,
-  kSoftGlow = 9,
-  kBlur = 14,
-  kRetro = 15,
-  kSunshine = 16,
-  kNostalgia = 17,
-  kStardust = 22,
-  kLightFlare = 23,
-  kCalm = 30,
-  kDawn = 31,
-  kDeep = 32,
-  kEvergreen = 33,
-  kFilm = 34,
-  kPastel = 35
-};
+// The effect numbers of the looks.
+constexpr int kVintage = 0, kOldPhoto = 1, kGreyscale = 3, kFaded = 5, kCartoon = 7, kSharpen = 8,
+              kSoftGlow = 9, kBlur = 14, kRetro = 15, kSunshine = 16, kNostalgia = 17, kStardust = 22,
+              kLightFlare = 23, kCalm = 30, kDawn = 31, kDeep = 32, kEvergreen = 33, kFilm = 34, kPastel = 35;
 
 struct Stats {
   double meanR = 0, meanG = 0, meanB = 0, lumaSd = 0, sat = 0, detail = 0;

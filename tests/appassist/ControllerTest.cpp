@@ -1,12 +1,47 @@
+// The framework's controllers on a real window: views, their popups and part
+// contents, menus, and windows with their base views.
 #include <gtest/gtest.h>
 
 #include "app-assist/WDefine.h"
+#include "app-assist/WMenuPopupController.h"
 #include "app-assist/WPopupController.h"
 #include "tests/appassist/AppAssistTestUtil.h"
 
 using namespace app_assist;
 using appassist_test::CountingView;
 using appassist_test::LifeCounts;
+using pictavo::test::AssertionFired;
+
+namespace {
+
+class TrackedMenu : public WMenuPopupController {
+ public:
+  explicit TrackedMenu(int* deleted) : mDeleted(deleted) {}
+
+ protected:
+  ~TrackedMenu() override { ++*mDeleted; }
+
+ private:
+  int* mDeleted;
+};
+
+class CountingWindow : public WWindowController {
+ public:
+  CountingWindow(LifeCounts* counts, const char* name) : WWindowController(name), mCounts(counts) {}
+
+ protected:
+  ~CountingWindow() override { ++mCounts->deleted; }
+  Evas_Object* onCreateWin() override {
+    ++mCounts->created;
+    return WWindowController::onCreateWin();
+  }
+  void onDestroy() override { ++mCounts->destroyed; }
+
+ private:
+  LifeCounts* mCounts;
+};
+
+}  // namespace
 
 class ViewControllerTest : public ::testing::Test {
  protected:
@@ -18,7 +53,13 @@ class ViewControllerTest : public ::testing::Test {
     EXPECT_TRUE(view->create(base(), nullptr));
     return view;
   }
+  TrackedMenu* menu(Evas_Object* layout) {
+    auto* m = new TrackedMenu(&deleted);
+    EXPECT_TRUE(m->createMenu(window->getEvasObj(), layout));
+    return m;
+  }
   WWindowController* window = nullptr;
+  int deleted = 0;  // menus
 };
 
 TEST_F(ViewControllerTest, CreateTwiceMakesOneObjectThatFindsTheWindow) {
@@ -163,4 +204,119 @@ TEST_F(ViewControllerTest, PopupButtonsAndBackKey) {
   EXPECT_FALSE(weak.expired());
   view->destroy();
   EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ViewControllerTest, MenuMisuseIsRefusedAndADeletedLayoutIsNotTouched) {
+  auto* early = new TrackedMenu(&deleted);
+  EXPECT_EQ(early->appendItem("x", [] {}), nullptr);
+  EXPECT_FALSE(early->showMenu());
+  EXPECT_FALSE(early->createMenu(nullptr, nullptr));
+  early->destroy();
+  Evas_Object* layout = elm_layout_add(window->getBaseLayout());
+  TrackedMenu* m = menu(layout);
+  evas_object_del(layout);
+  m->destroy();
+  EXPECT_EQ(deleted, 2);
+}
+
+TEST_F(ViewControllerTest, MenuOneCurrentMenuThatClosesOnBackAndOnDestroyCurrent) {
+  TrackedMenu* first = menu(window->getBaseLayout());
+  ASSERT_NE(first->appendItem("First", [] {}), nullptr);
+  ASSERT_TRUE(first->showMenu());
+  EXPECT_EQ(WMenuPopupController::getCurrentMenu(), first->getEvasObj());
+  evas_object_resize(window->getBaseLayout(), 300, 300);  // resized while open
+  WMenuPopupController::destroyCurrentMenu();
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(WMenuPopupController::getCurrentMenu(), nullptr);
+  WMenuPopupController::destroyCurrentMenu();  // none open: nothing happens
+
+  menu(nullptr)->showMenu();  // without items it closes at once on back
+  appassist_test::pressKey(window->getEvasObj(), "Escape");
+  EXPECT_EQ(deleted, 2);
+
+  TrackedMenu* second = menu(window->getBaseLayout());
+  second->appendItem("Only", [] {});
+  second->showMenu();
+  WViewControllerWeakPtr weak = second->getWeakPtr();
+  pictavo::test::runMainLoop(0.1);
+  // Back dismisses; the dismissal animation ends in deletion.
+  appassist_test::pressKey(window->getEvasObj(), "Escape");
+  EXPECT_TRUE(pictavo::test::runMainLoopUntil([&] { return weak.expired(); }, 5.0));
+  EXPECT_EQ(WMenuPopupController::getCurrentMenu(), nullptr);
+}
+
+TEST_F(ViewControllerTest, MenuItemCallbackRunsBeforeTheMenuCloses) {
+  TrackedMenu* m = menu(window->getBaseLayout());
+  int chosen = 0, deletedWhenChosen = -1;
+  Elm_Object_Item* item = m->appendItem("Choose", [&] {
+    ++chosen;
+    deletedWhenChosen = deleted;
+  });
+  ASSERT_NE(item, nullptr);
+  m->showMenu();
+  elm_ctxpopup_item_selected_set(item, EINA_TRUE);
+  pictavo::test::runMainLoopUntil([&] { return chosen > 0 && deleted > 0; }, 2.0);
+  EXPECT_EQ(std::pair(chosen, deletedWhenChosen), std::pair(1, 0));
+  EXPECT_EQ(deleted, 1);
+}
+
+TEST(WindowController, OneWindowPerControllerEndingOnceWithItsBaseView) {
+  pictavo::test::ensureElm();
+  LifeCounts counts, viewCounts;
+  int backs = 0;
+  for (bool fromOutside : {false, true}) {
+    auto* window = new CountingWindow(&counts, "tagged");
+    window->setOnBackKey([&](Evas_Object* obj, void*) { backs += obj == window->getEvasObj(); });
+    ASSERT_TRUE(window->create());
+    Evas_Object* win = window->getEvasObj();
+    ASSERT_TRUE(window->create());
+    EXPECT_EQ(window->getEvasObj(), win);
+    EXPECT_TRUE(evas_object_visible_get(win));
+    EXPECT_STREQ(elm_win_title_get(win), "tagged");
+    ASSERT_NE(window->getConformant(), nullptr);
+    EXPECT_EQ(evas_object_data_get(window->getBaseLayout(), kBaseLayoutTagKey),
+              static_cast<IWWindowController*>(window));
+    for (const char* key : {"Escape", "XF86Back", "Return"}) appassist_test::pressKey(win, key);
+    ASSERT_TRUE(window->attachBaseViewController(new CountingView(&viewCounts)));
+    if (fromOutside)
+      evas_object_del(win);
+    else
+      window->destroy();
+  }
+  EXPECT_EQ((std::vector<int>{counts.created, counts.destroyed, counts.deleted, viewCounts.deleted}),
+            (std::vector<int>{2, 2, 2, 2}));
+  EXPECT_EQ(backs, 4);
+}
+
+TEST(WindowController, TheBaseViewNeedsTheBaseLayoutAndMayBeReplaced) {
+  pictavo::test::ensureElm();
+  auto* window = new WWindowController("bare");
+  window->setOnCreateBaseLayout([](Evas_Object*, Evas_Object**) -> Evas_Object* { return nullptr; });
+  ASSERT_TRUE(window->create());
+  EXPECT_EQ(window->getBaseLayout(), nullptr);
+  LifeCounts counts;
+  auto* view = new CountingView(&counts);
+  EXPECT_TRUE(window->attachBaseViewController(view));
+  EXPECT_EQ(view->getEvasObj(), nullptr);
+  EXPECT_EQ(window->detachBaseViewController(), view);
+  view->destroy();
+  window->destroy();
+
+  // With a base layout: a base view deleted elsewhere is forgotten, and a
+  // new one may be attached, but never a second one beside it.
+  window = appassist_test::makeWindow();
+  view = new CountingView(&counts);
+  ASSERT_TRUE(window->attachBaseViewController(view));
+  EXPECT_EQ(elm_object_part_content_get(window->getBaseLayout(), "elm.swallow.content"), view->getEvasObj());
+  view->destroy();
+  EXPECT_EQ(window->getBaseViewController(), nullptr);
+  window->destroyBaseViewController();  // nothing to destroy, no crash
+  EXPECT_TRUE(window->attachBaseViewController(new CountingView(&counts)));
+  auto* second = new CountingView(&counts);
+  EXPECT_THROW(window->attachBaseViewController(second), AssertionFired);
+  second->destroy();
+  window->destroy();
+  EXPECT_EQ(counts.deleted, 4);
+  EXPECT_EQ(counts.created, 2);
+  EXPECT_THROW((void)new WWindowController(nullptr), AssertionFired);
 }
