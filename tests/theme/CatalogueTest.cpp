@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -62,22 +61,17 @@ Catalogue readPo(const std::string& path) {
 }
 
 std::vector<std::string> formats(const std::string& text) {
-  static const std::regex spec(
-      R"(%(\d+\$)?[-+ #0']*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGaAcspn%])");
-  std::vector<std::string> out;
-  for (std::sregex_iterator it(text.begin(), text.end(), spec), end; it != end; ++it)
-    out.push_back(it->str());
-  return out;
+  return matchesOf(
+      text,
+      "%([0-9]+\\$)?[-+ #0']*([0-9]+|\\*)?(\\.([0-9]+|\\*))?(hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGaAcspn%]");
 }
 
 std::set<std::string> idsInCode() {
   std::set<std::string> ids;
-  const std::regex id("IDS_[A-Z0-9_]+");
   for (const char* folder : {"app-entry", "app-assist", "common", "misc", "launcher", "manager", "model",
                              "control", "animation", "view", "image-editor", "codec", "platform"}) {
     for (const SourceFile& f : sourceFiles(folder, {".cpp", ".h", ".c"})) {
-      for (std::sregex_iterator it(f.text.begin(), f.text.end(), id), end; it != end; ++it)
-        ids.insert(it->str());
+      for (const std::string& id : matchesOf(f.text, "IDS_[A-Z0-9_]+")) ids.insert(id);
     }
   }
   return ids;

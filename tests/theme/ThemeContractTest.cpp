@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "common/CLyThemeNames.h"
@@ -164,18 +163,15 @@ TEST_F(ThemeContractTest, CodeSendsOnlySignalsTheNamesHeaderHolds) {
   std::set<std::string> names;
   const auto header = sourceFiles("common", {"CLyThemeNames.h"});
   ASSERT_EQ(header.size(), 1u);
-  const std::regex quoted("\"([^\"]*)\"");
-  for (std::sregex_iterator it(header[0].text.begin(), header[0].text.end(), quoted), end; it != end; ++it)
-    names.insert((*it)[1]);
+  for (const std::string& name : matchesOf(header[0].text, "\"([^\"]*)\"", 1)) names.insert(name);
   // A signal literal passed to an emit or a signal callback registration.
-  const std::regex call(R"((signal_emit|signal_callback_add|signal_callback_del)\s*\(([^;]*?)\"([^\"]*)\")");
+  const char* call =
+      "(signal_emit|signal_callback_add|signal_callback_del)[[:space:]]*\\([^;\"]*\"([^\"]*)\"";
   std::vector<std::string> strays;
   for (const char* folder : {"control", "view", "app-entry"}) {
     for (const SourceFile& file : sourceFiles(folder, {".cpp", ".h"})) {
-      for (std::sregex_iterator it(file.text.begin(), file.text.end(), call), end; it != end; ++it) {
-        const std::string literal = (*it)[3];
+      for (const std::string& literal : matchesOf(file.text, call, 2))
         if (!literal.empty() && !names.count(literal)) strays.push_back(file.path + ": \"" + literal + "\"");
-      }
     }
   }
   EXPECT_TRUE(strays.empty()) << ::testing::PrintToString(strays);

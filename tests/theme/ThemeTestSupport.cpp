@@ -1,12 +1,15 @@
 #include "tests/theme/ThemeTestSupport.h"
 
 #include <fnmatch.h>
+#include <regex.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -116,6 +119,26 @@ std::vector<SourceFile> sourceFiles(const std::string& folder, const std::vector
     files.push_back({path, text.str()});
   }
   return files;
+}
+
+std::vector<std::string> matchesOf(const std::string& text, const char* pattern, size_t group) {
+  regex_t re;
+  if (regcomp(&re, pattern, REG_EXTENDED) != 0) {
+    ADD_FAILURE() << "bad expression " << pattern;
+    return {};
+  }
+  std::vector<std::string> out;
+  std::vector<regmatch_t> m(re.re_nsub + 1);
+  const char* at = text.c_str();
+  int flags = 0;
+  while (group <= re.re_nsub && regexec(&re, at, m.size(), m.data(), flags) == 0) {
+    if (m[group].rm_so >= 0) out.emplace_back(at + m[group].rm_so, at + m[group].rm_eo);
+    at += m[0].rm_eo > 0 ? m[0].rm_eo : 1;  // an empty match still moves on
+    flags = REG_NOTBOL;
+    if (at > text.c_str() + text.size()) break;
+  }
+  regfree(&re);
+  return out;
 }
 
 }  // namespace pictavo::theme_test

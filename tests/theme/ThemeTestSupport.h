@@ -47,4 +47,9 @@ struct SourceFile {
 };
 std::vector<SourceFile> sourceFiles(const std::string& folder, const std::vector<std::string>& suffixes);
 
+// Every match of a POSIX extended expression in `text`, as the text of
+// sub-expression `group` (0: the whole match). POSIX rather than std::regex:
+// GCC's std::regex trips a false warning under the address sanitizer.
+std::vector<std::string> matchesOf(const std::string& text, const char* pattern, size_t group = 0);
+
 }  // namespace pictavo::theme_test
