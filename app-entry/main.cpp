@@ -4,6 +4,7 @@
 #include "app-entry/CLyApp.h"
 #include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
+#include "platform/app_instance.h"
 #include "platform/core/CLyLog.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     LYLOG_W("%s", notice.c_str());
   }
   if (!homeOk) return 1;
+  // A running instance takes the photos of a later start, as on the device.
+  if (app_instance_claim_or_hand_off(argc, argv) == AppInstanceRole::HANDED_OFF) return 0;
   int result;
   {
     CLyApp app;

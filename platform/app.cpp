@@ -2,6 +2,7 @@
 
 #include <Ecore.h>
 #include <Ecore_Evas.h>
+#include <Efreet.h>
 #include <Elementary.h>
 #include <fcntl.h>
 #include <libintl.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/app_control_private.h"
+#include "platform/app_instance.h"
 #include "platform/app_private.h"
 #include "platform/core/CLyLog.h"
 
@@ -208,7 +210,16 @@ void closeExitPipe() {
   }
 }
 
+// A later launch handed over by another process: delivered like the first
+// one, and the window comes to the front as the device brings up a running
+// application.
+void deliverHandedOver(const std::vector<std::string>& paths) {
+  for (const auto& watched : gApp.windows) elm_win_activate(watched.window);
+  if (app_control_h request = app_control_create_launch_request_for_paths(paths)) postRequest(request);
+}
+
 void finishRun() {
+  app_instance_release();
   while (!gApp.windows.empty()) unwatchWindow(gApp.windows.back().window);
   for (auto& posted : gApp.posted) {
     ecore_job_del(posted.job);
@@ -231,6 +242,10 @@ int ui_app_main(int argc, char** argv, ui_app_lifecycle_callback_s* callback, vo
     LYLOG_E("An application is already running");
     return APP_ERROR_ALREADY_RUNNING;
   }
+  // The caches of desktop files and icon themes serve file managers and
+  // launchers; an application that reads neither needs no efreet daemon, whose
+  // start also prints errors on some systems (SO_REUSEPORT on local sockets).
+  efreet_cache_disable();
   elm_init(argc, argv);
   gApp.running = true;
   gApp.paused = false;
@@ -250,6 +265,7 @@ int ui_app_main(int argc, char** argv, ui_app_lifecycle_callback_s* callback, vo
     watchExistingWindows();
     if (!gApp.exitRequested) {
       if (app_control_h request = app_control_create_launch_request(argc, argv)) postRequest(request);
+      app_instance_listen(deliverHandedOver);
       elm_run();
     }
     finishRun();

@@ -226,13 +226,7 @@ int app_control_foreach_extra_data(app_control_h app_control, app_control_extra_
   return APP_CONTROL_ERROR_NONE;
 }
 
-app_control_h app_control_create_launch_request(int argc, char** argv) {
-  app_control_h request = app_control_new_record();
-  if (!request) {
-    LYLOG_E("Out of memory");
-    return nullptr;
-  }
-  request->operation = APP_CONTROL_OPERATION_DEFAULT;
+std::vector<std::string> app_control_paths_from_args(int argc, char** argv) {
   std::vector<std::string> paths;
   bool options = true;
   for (int i = 1; i < argc && argv; ++i) {
@@ -245,6 +239,16 @@ app_control_h app_control_create_launch_request(int argc, char** argv) {
     if (options && arg[0] == '-') continue;
     paths.push_back(absolutePath(arg));
   }
+  return paths;
+}
+
+app_control_h app_control_create_launch_request_for_paths(const std::vector<std::string>& paths) {
+  app_control_h request = app_control_new_record();
+  if (!request) {
+    LYLOG_E("Out of memory");
+    return nullptr;
+  }
+  request->operation = APP_CONTROL_OPERATION_DEFAULT;
   if (!paths.empty()) {
     app_control_extra extra;
     extra.isArray = true;
@@ -254,4 +258,8 @@ app_control_h app_control_create_launch_request(int argc, char** argv) {
     request->replyRequested = true;
   }
   return request;
+}
+
+app_control_h app_control_create_launch_request(int argc, char** argv) {
+  return app_control_create_launch_request_for_paths(app_control_paths_from_args(argc, argv));
 }

@@ -46,3 +46,8 @@ app_control_h app_control_new_record();
 // with the gallery as caller. Without paths the request has no caller (the
 // home screen). "--" ends the options. The caller destroys the request.
 app_control_h app_control_create_launch_request(int argc, char** argv);
+// The image paths of a command line, made absolute, as the request above takes them.
+std::vector<std::string> app_control_paths_from_args(int argc, char** argv);
+// The same request for paths already made absolute (a later launch handed
+// over by a second process).
+app_control_h app_control_create_launch_request_for_paths(const std::vector<std::string>& paths);
