@@ -11,6 +11,7 @@
 #include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
 #include "platform/efl_extension.h"
+#include "platform/window_rotation.h"
 
 namespace app_assist {
 
@@ -194,6 +195,7 @@ Evas_Object* WWindowController::onCreateWin() {
   elm_win_indicator_mode_set(win, ELM_WIN_INDICATOR_SHOW);
   elm_win_indicator_opacity_set(win, ELM_WIN_INDICATOR_OPAQUE);
   evas_object_resize(win, kDesktopWidth, kDesktopHeight);
+  window_rotation_watch(win);
   return win;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/core/app_common.h"
 #include "platform/feedback.h"
 #include "platform/system_settings.h"
+#include "platform/window_rotation.h"
 
 #define LY_COLOR_TABLE_FILE "code/changeableColorInfo.xml"
 #define LY_FONT_TABLE_FILE "code/changeableFontInfo.xml"
@@ -80,7 +81,7 @@ int CLyAppData::getWindowRotation() const {
     LYLOG_E("No window");
     return 0;
   }
-  return elm_win_rotation_get(win);
+  return window_rotation_get(win);
 }
 
 void CLyAppData::getScreenSize(int* w, int* h) const {
@@ -98,7 +99,7 @@ void CLyAppData::getScreenSize(int* w, int* h) const {
   if (!win) {
     LYLOG_E("No window");
   } else {
-    elm_win_screen_size_get(win, nullptr, nullptr, &width, &height);
+    window_screen_size_get(win, &width, &height);
   }
   int rotation = getWindowRotation();
   if (rotation == 0 || rotation == 180) {

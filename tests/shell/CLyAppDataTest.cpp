@@ -54,10 +54,28 @@ TEST_F(CLyAppDataTest, ScreenSizeFollowsTheWindowRotationAndRefusesNullOutputs) 
   auto* window = new app_assist::WWindowController("pictavo-test");
   ASSERT_TRUE(window->create());
   data->setWindowController(window);
+  Evas_Object* win = window->getEvasObj();
+  int changes = 0;
+  evas_object_smart_callback_add(
+      win, "rotation,changed", [](void* count, Evas_Object*, void*) { ++*static_cast<int*>(count); },
+      &changes);
+  // A desktop window is the screen it fills, and turns with its shape:
+  // wider than tall is landscape, square counts as portrait.
+  const struct {
+    int w, h, rotation;
+  } shapes[] = {{600, 900, 0}, {1000, 700, 90}, {1100, 600, 90}, {500, 500, 0}};
+  for (const auto& shape : shapes) {
+    evas_object_resize(win, shape.w, shape.h);
+    EXPECT_EQ(data->getWindowRotation(), shape.rotation) << shape.w << "x" << shape.h;
+    data->getScreenSize(&w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(shape.w, shape.h));
+  }
+  EXPECT_EQ(changes, 2) << "a turn is reported once";
+  // A device rotation, when set, decides; the reported screen is swapped.
   int sw = 0, sh = 0;
-  elm_win_screen_size_get(window->getEvasObj(), nullptr, nullptr, &sw, &sh);
-  for (int rotation : {0, 90, 180, 270}) {
-    elm_win_rotation_set(window->getEvasObj(), rotation);
+  elm_win_screen_size_get(win, nullptr, nullptr, &sw, &sh);
+  for (int rotation : {90, 180, 270}) {
+    elm_win_rotation_set(win, rotation);
     EXPECT_EQ(data->getWindowRotation(), rotation);
     data->getScreenSize(&w, &h);
     EXPECT_EQ(std::pair(w, h), rotation % 180 ? std::pair(sh, sw) : std::pair(sw, sh)) << rotation;
