@@ -45,3 +45,9 @@ Evas_Object* CLyEflHelp::createLayout(Evas_Object* parent, const char* name) {
   evas_object_show(layout);
   return layout;
 }
+
+int CLyEflHelp::scaledSize(double designSize) {
+  double base = elm_app_base_scale_get();
+  if (base <= 0.0) base = 1.0;
+  return (int)(designSize * elm_config_scale_get() / base);
+}

@@ -12,4 +12,7 @@ class CLyEflHelp {
   // The default application layout ("layout"/"application"/"default"),
   // expanding, filling, named and shown.
   static Evas_Object* createLayout(Evas_Object* parent, const char* name);
+  // A design size in pixels at the current scale: s x elm scale / the
+  // application's base scale, truncated.
+  static int scaledSize(double designSize);
 };

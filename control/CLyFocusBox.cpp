@@ -11,6 +11,7 @@
 
 #include "app-assist/WDeletionHook.h"
 #include "common/CLyCairoCanvas.h"
+#include "common/CLyEflHelp.h"
 #include "common/CLyUtil.h"
 #include "platform/core/CLyLog.h"
 #include "platform/core/app_common.h"
@@ -30,9 +31,7 @@ const int kGripTypes[CLyFocusBox::kGripCount] = {5, 6, 10, 9};
 const unsigned int kFastEventMs = 150;
 
 int scaled(double size) {
-  double base = elm_app_base_scale_get();
-  if (base <= 0.0) base = 1.0;
-  return (int)(size * elm_config_scale_get() / base);
+  return CLyEflHelp::scaledSize(size);
 }
 
 std::string resourceFile(const char* name) {

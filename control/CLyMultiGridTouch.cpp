@@ -14,6 +14,7 @@
 #include "app-assist/WTimer.h"
 #include "codec/Bitmap.h"
 #include "common/CLyCairoCanvas.h"
+#include "common/CLyEflHelp.h"
 #include "common/CLyUtil.h"
 #include "control/CLyFocusBox.h"
 #include "control/CLyGesture.h"
@@ -39,9 +40,7 @@ const float kPinchTolerance = 0.01f;
 const int kPanTolerance = 10;  // design pixels
 
 int scaled(double size) {
-  double base = elm_app_base_scale_get();
-  if (base <= 0.0) base = 1.0;
-  return (int)(size * elm_config_scale_get() / base);
+  return CLyEflHelp::scaledSize(size);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class CLyImageDecoderThread : public CLyThread {
 
   // Stores the three values; always true.
   bool set(int index, const std::string& path, ILyMultiGridListener* listener);
+  int getIndex() const { return mIndex; }
   // Upper bound of the decoded size of the upright image.
   void setMaxDecodingSize(float width, float height);
   // The largest area (upright, in pixels) the photo will be drawn into. A

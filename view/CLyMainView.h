@@ -1,0 +1,159 @@
+#pragma once
+// The collage screen: the collage in the middle, a title with a back and a
+// Save button, a "more" menu, and a bottom toolbar whose tabs open the
+// layout, ratio and border panels (with a cell selected: rotate, replace,
+// effect and remove). It owns the photos (source items) and the cells
+// (draw-rectangle list), decodes the photos on threads of their own and
+// merges their results back on the main loop, and answers the launch request.
+//
+// CLyMainView.cpp builds the screen and follows the selection;
+// CLyMainViewDecode.cpp decodes; CLyMainViewOptions.cpp runs the toolbar,
+// the panels and the cell actions; CLyMainViewSave.cpp saves, shares and
+// leaves. They share the private record of CLyMainViewImpl.h.
+
+#include <Elementary.h>
+
+#include <string>
+#include <vector>
+
+#include "app-assist/WContentViewController.h"
+#include "common/ILyEventListener.h"
+#include "model/ILyMultiGridListener.h"
+#include "platform/app_control.h"
+
+class Bitmap;
+class CLyEvent;
+class CLyGengrid;
+class CLyMultiGrid;
+struct _CLyMainViewImpl;
+
+class CLyMainView : public app_assist::WContentViewController,
+                    public ILyEventListener,
+                    public ILyMultiGridListener {
+ public:
+  // Toolbar tabs (the panels they open), -1 when none is current.
+  enum Tab { TAB_NONE = -1, TAB_LAYOUT = 0, TAB_RATIO = 1, TAB_BORDER = 2 };
+  // What the decoder threads of the running batch are for.
+  enum DecodeMode { DECODE_INITIAL = 0, DECODE_ADDED = 1, DECODE_REPLACED = 2 };
+
+  CLyMainView();
+  CLyMainView(const CLyMainView&) = delete;
+  CLyMainView& operator=(const CLyMainView&) = delete;
+
+  const char* getClassName() const override { return "CLyMainView"; }
+
+  // A launch request (or the picker's answer): keeps at most six photo paths
+  // and loads them. The first accepted request is kept and answered once the
+  // photos are in; a later one replaces the photos of this view. False when
+  // the request holds no usable photo (notified).
+  bool onAppControlRequest(app_control_h request, bool first);
+
+  void onEvent(const CLyEvent& event) override;
+  // Called on a decoder thread with the photo of source item `index` (null
+  // when it could not be decoded); the view owns the bitmap from here on.
+  void onInvalidateMultiGrid(int index, Bitmap* bitmap) override;
+
+  // For the application, its tests and the screenshot command.
+  CLyMultiGrid* getMultiGrid() const;
+  CLyGengrid* getToolbar() const;
+  Evas_Object* getSaveButton() const;
+  int getImageCount() const;
+  int getLayoutStyle() const;
+  int getRatio() const;
+  int getCurrentTab() const;
+  const std::vector<std::string>& getImagePaths() const;
+  const std::string& getSavedPath() const;
+  // True from a batch's start until its photos are merged on the main loop.
+  bool isDecoding() const;
+
+ protected:
+  ~CLyMainView() override;
+  Evas_Object* onCreateView(Evas_Object* parent, void* param) override;
+  void onDestroy() override;
+  void onPushed(Elm_Object_Item* item) override;
+  bool onPop() override;
+
+ private:
+  friend struct _CLyMainViewImpl;
+
+  // ---- building (CLyMainView.cpp)
+  void _createTitleButtons(Evas_Object* parent);
+  void _createToolbar();
+  void _fillToolbar(bool focused);
+  void _updateLayoutIcon();
+  void _updateRatioIcon();
+  void _createGesture();
+  void _processGestureEvent(int type, int state, void* info);
+  void _createMultiGrid();
+  void _emitSignal(const char* signal);
+  void _emitOrientation();
+  static void __onWindowRotation(void* data, Evas_Object* obj, void* event);
+  void _onWindowRotated();
+  void _moveToolbarBottom(bool bottom);
+  void _moveToolbarAndTitleInside(bool inside);
+  void _enableSaveButton(bool request);
+  bool _isGridChanged() const;
+  void _onMouseDown(int index);
+  void _onCellClicked();
+  void _onEmptyCellPressed();
+  void _onCellsSwapped(int from, int to);
+  void _updateButtonsStatus(bool focused);
+  void _focusOutGrid();
+  void _notify(const char* textId);
+
+  // ---- decoding (CLyMainViewDecode.cpp)
+  void _resetBatch();
+  void _onDecoderPipe();
+  void _decodeAllImages();
+  void _decodeAddedImages();
+  void _startDecoding(const std::vector<int>& indexes);
+  bool _processDecodedImage(int index, Bitmap* bitmap);
+  void _removeInvalidDecodedImages(bool keep);
+  void _resetFakeDecodedImage(int index);
+  void _onDecodingDone();
+  void _validateItemsCount();
+  void _drawGrid();
+  void _setLayoutStyle(int style, bool keepRects);
+  void _loadDrawRects(int style);
+  void _endProgram(bool notify);
+  void _lock();
+  void _unlock();
+
+  // ---- toolbar, panels and cell actions (CLyMainViewOptions.cpp)
+  void _onToolbarItem(int index, Elm_Object_Item* clicked, Elm_Object_Item* previous);
+  void _openPanel(int tab);
+  void _closeOptionPanel();
+  void _resetToolbarSelectState();
+  void _createGengridOptions(int tab);
+  void _onOptionItem(int tab, int index, Elm_Object_Item* clicked, Elm_Object_Item* previous);
+  void _updateGridSettings(int tab, int index);
+  void _createBorderOptions();
+  void _updateGridBorder(int index, double value);
+  void _createColorSelector();
+  void _updateGridBg(int r, int g, int b, int a);
+  void _restoreBorderOptionsForColorPicker();
+  void _closePanelControl(const char* part, const char* hideSignal);
+  void _launchPicker(int maxCount);
+  void _launchReplacePicker();
+  void _addGridImages(const std::vector<std::string>& picked);
+  void _replaceGridImage(const std::string& path);
+  void _removeGridImage();
+  void _rotateGrid();
+  void _createEditEffectView();
+  void _updateGridImageBitmap(Bitmap* bitmap);
+
+  // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
+  void _saveBtnSelected();
+  void _moreBtnSelected();
+  bool _saveFile();
+  bool _saveGrid(bool toSdCard, const std::string& path);
+  void _share();
+  void _showLowMemoryPopup();
+  void _launchSettingsStorage();
+  void _showDiscardPopup();
+
+  // The view that picker answers go to (null once it is gone).
+  static CLyMainView* sPickerOwner;
+
+  _CLyMainViewImpl* _pv;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The private record of the collage screen, shared by the files that make
+// up CLyMainView (screen, decoding, options, saving).
+
+#include <Ecore.h>
+#include <pthread.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app-assist/WTimer.h"
+#include "manager/CLyControlManager.h"
+#include "platform/app_control.h"
+#include "view/CLyMainView.h"
+
+class Bitmap;
+class CLyImageDecoderThread;
+class CLyMultiGridDrawRectList;
+class CLyMultiGridSrcItemList;
+
+// A decoder thread's result, waiting for the main loop.
+struct CLyDecodedPhoto {
+  int index;
+  Bitmap* bitmap;  // null: the photo could not be decoded
+};
+
+struct _CLyMainViewImpl {
+  CLyMainView* view = nullptr;
+  Evas_Object* baseLayout = nullptr;
+  Evas_Object* saveButton = nullptr;
+  Evas_Object* backButton = nullptr;
+  // The first accepted launch request, answered once its photos are in.
+  app_control_h launchRequest = nullptr;
+  Ecore_Pipe* decoderPipe = nullptr;
+
+  CLyMultiGridDrawRectList* drawRectList = nullptr;  // owned
+  CLyMultiGridSrcItemList* srcItemList = nullptr;    // owned; one item per cell
+  int imageCount = 0;
+
+  // Decode bookkeeping, guarded by `mutex` while decoder threads report.
+  int expectedResults = 0;
+  int receivedResults = 0;
+  int failedResults = 0;
+  pthread_mutex_t mutex;
+  std::vector<CLyImageDecoderThread*> decoderThreads;  // owned, of the running batch
+  std::vector<CLyDecodedPhoto> pending;                 // results not yet merged (guarded)
+  bool decoding = false;                                // a batch runs (main loop only)
+
+  int ratio = 0;        // 0 square, 2 three by four, 3 nine by sixteen
+  int layoutStyle = 0;  // index into the layouts of the current image count
+  int currentTab = CLyMainView::TAB_NONE;
+
+  bool discardConfirmed = false;
+  bool toolbarAtBottom = false;  // an option panel is open under the toolbar
+  bool cellFocused = false;      // the toolbar shows the cell actions
+  bool moreMenuShown = false;
+  bool redrawPending = false;
+  bool panelOpening = false;  // another panel replaces the one being closed
+  int decodeMode = CLyMainView::DECODE_INITIAL;
+
+  std::string savedPath;
+  std::string previousPath;  // of a photo being replaced, until the new one is in
+  std::vector<std::string> imagePaths;
+
+  CLyControlManager controls;
+  CLyGengrid* toolbar = nullptr;  // lives in the layout; forgotten when destroyed
+  app_assist::WTimerWeakPtr panelTimer;
+  app_assist::WTimerWeakPtr effectIdler;
+
+  explicit _CLyMainViewImpl(CLyMainView* owner) : view(owner) { pthread_mutex_init(&mutex, nullptr); }
+  ~_CLyMainViewImpl() { pthread_mutex_destroy(&mutex); }
+};

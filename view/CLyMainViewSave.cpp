@@ -1,0 +1,205 @@
+// Saving the collage, the "more" menu (add photos, share), and leaving the
+// screen: the back key's order and the discard and low-memory popups.
+
+#include <Elementary.h>
+#include <libintl.h>
+
+#include <cstdio>
+#include <new>
+
+#include "app-assist/WMenuPopupController.h"
+#include "app-assist/WNaviframeController.h"
+#include "app-assist/WPopupController.h"
+#include "app-assist/WWindowController.h"
+#include "common/CLyAppData.h"
+#include "common/CLyThemeNames.h"
+#include "common/CLyUtil.h"
+#include "control/CLyMultiGrid.h"
+#include "control/CLyMultiGridSaver.h"
+#include "launcher/CLyAppControlLauncher.h"
+#include "misc/CLyLogManager.h"
+#include "model/CLyMultiGridSrcItemList.h"
+#include "platform/core/CLyLog.h"
+#include "view/CLyMainView.h"
+#include "view/CLyMainViewImpl.h"
+
+using namespace LyTheme;
+
+namespace {
+
+constexpr const char* kTextDomain = "pictavo";
+constexpr int kSaveLimit = 2000;
+constexpr int kMaxImages = 6;
+
+Evas_Object* windowObject() {
+  app_assist::WWindowController* window = CLyAppData::getInstance()->getWindowController();
+  return window ? window->getEvasObj() : nullptr;
+}
+
+bool isPortrait() {
+  const int rotation = CLyAppData::getInstance()->getWindowRotation();
+  return rotation == 0 || rotation == 180;
+}
+
+}  // namespace
+
+void CLyMainView::_saveBtnSelected() {
+  _saveFile();
+}
+
+bool CLyMainView::_saveFile() {
+  std::string path;
+  const CLyUtil::SaveLocation location = CLyUtil::chooseSavePath(path);
+  if (location == CLyUtil::SaveLocation::NONE) {
+    LYLOG_W("Low memory");
+    _showLowMemoryPopup();
+    _closeOptionPanel();
+    return false;
+  }
+  const bool saved = _saveGrid(location == CLyUtil::SaveLocation::EXTERNAL, path);
+  // After the save the screen is ready for the next change.
+  if (_pv->cellFocused) {
+    _focusOutGrid();
+  } else if (isPortrait() && _pv->toolbarAtBottom) {
+    app_assist::WTimer::addIdler(
+        [this](void*) {
+          _closeOptionPanel();
+          return false;
+        },
+        nullptr, _pv->baseLayout);
+  }
+  return saved;
+}
+
+bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
+  CLyMultiGrid* grid = getMultiGrid();
+  if (!grid) {
+    LYLOG_E("Invalid grid object");
+    return false;
+  }
+  LYLOG_D("Saving to %s%s", path.c_str(), toSdCard ? " (SD card)" : "");
+  char extra[16];
+  snprintf(extra, sizeof extra, "%d-%d", (int)_pv->imagePaths.size(), _pv->layoutStyle);
+  CLyLogManager::getInstance()->insertLog(LY_LOG_FEATURE_COLLAGE, extra, nullptr);
+
+  CLyMultiGridSaveRequest request;
+  request.cells = _pv->drawRectList;
+  request.items = _pv->srcItemList;
+  request.ratio = _pv->ratio;
+  request.margin = grid->getMarginValue();
+  request.roundness = grid->getRoundnessValue();
+  request.background = grid->getBackgroundColor();
+  request.limit = kSaveLimit;
+  const bool saved = CLyMultiGridSaver::save(windowObject(), _pv->baseLayout, request, path);
+  if (saved) {
+    _notify("IDS_IMGE_TPOP_CHANGES_SAVED_IN_COLLAGE_ALBUM");
+    _pv->savedPath = path;
+    grid->notifyChanged(false);
+  }
+  LYLOG_D("Saving done");
+  return saved;
+}
+
+void CLyMainView::_moreBtnSelected() {
+  _focusOutGrid();
+  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
+  app_assist::WNaviframeController* naviframe = getNaviframeController();
+  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
+    LYLOG_E("Failed to create menu");
+    if (menu) menu->destroy();
+    return;
+  }
+  const int count = (int)_pv->imagePaths.size();
+  if (count < kMaxImages) {
+    Elm_Object_Item* item =
+        menu->appendItem(dgettext(kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES"), [this, count]() {
+          _launchPicker(kMaxImages - count);
+        });
+    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES");
+  }
+  if (count >= 2) {
+    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, "IDS_IMGE_OPT_SHARE"), [this]() { _share(); });
+    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_IMGE_OPT_SHARE");
+  }
+  if (!menu->showMenu()) {
+    LYLOG_E("Failed to create menu");
+    menu->destroy();
+    return;
+  }
+  attachPopup(menu);
+  _pv->moreMenuShown = true;
+  evas_object_event_callback_add(
+      menu->getEvasObj(), EVAS_CALLBACK_DEL,
+      [](void* data, Evas*, Evas_Object*, void*) {
+        LYLOG_D("Menupopup deleted");
+        static_cast<_CLyMainViewImpl*>(data)->moreMenuShown = false;
+      },
+      _pv);
+}
+
+void CLyMainView::_share() {
+  if (_isGridChanged() && !_saveFile()) return;
+  if (_pv->savedPath.empty()) return;
+  app_control_h request = CLyUtil::createShareRequest(_pv->savedPath.c_str());
+  if (request) CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, nullptr, 0);
+}
+
+bool CLyMainView::onPop() {
+  CLyMultiGrid* grid = getMultiGrid();
+  if (_pv->cellFocused || (grid && grid->getCurrentIndex() >= 0)) {
+    _focusOutGrid();
+    return false;
+  }
+  if (_pv->controls.find(Base::kColorPicker).lock()) {
+    _restoreBorderOptionsForColorPicker();
+    return false;
+  }
+  if (_pv->toolbarAtBottom || _pv->controls.find(Base::kGengridOptions).lock() ||
+      _pv->controls.find(Base::kBorderOptions).lock()) {
+    _closeOptionPanel();
+    return false;
+  }
+  if (!_pv->discardConfirmed && _isGridChanged() && _pv->imagePaths.size() > 1) {
+    _showDiscardPopup();
+    return false;
+  }
+  return true;
+}
+
+void CLyMainView::_showDiscardPopup() {
+  auto* popup = new (std::nothrow)
+      app_assist::WPopupController("IDS_KARVO_HEADER_DISCARD_CHANGES", "IDS_KARVO_POP_ALL_CHANGES_WILL_BE_DISCARDED");
+  if (!popup) {
+    LYLOG_E("Failed to create popup");
+    return;
+  }
+  popup->setTextDomain(kTextDomain);
+  popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
+  popup->addButton("IDS_KARVO_BUTTON_DISCARD", [this](bool* destroy) {
+    *destroy = false;
+    _pv->discardConfirmed = true;
+    popOut();
+  });
+  attachPopup(popup);
+}
+
+void CLyMainView::_showLowMemoryPopup() {
+  auto* popup = new (std::nothrow) app_assist::WPopupController(
+      "IDS_MF_HEADER_UNABLE_TO_SAVE_DATA_ABB", "IDS_IDLE_POP_YOUR_DEVICE_STORAGE_DOESNT_HAVE_ENOUGH_SPACE_MSG");
+  if (!popup) {
+    LYLOG_E("Failed to create popup");
+    return;
+  }
+  popup->setTextDomain(kTextDomain);
+  popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
+  popup->addButton("IDS_MF_OPT_SETTINGS", [this](bool* destroy) {
+    *destroy = true;
+    _launchSettingsStorage();
+  });
+  attachPopup(popup);
+}
+
+void CLyMainView::_launchSettingsStorage() {
+  app_control_h request = CLyUtil::createStorageSettingsRequest();
+  if (request) CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, nullptr, 0);
+}
