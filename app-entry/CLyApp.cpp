@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "app-assist/WContentViewController.h"
 #include "app-assist/WNaviframeController.h"
 #include "app-assist/WWindowController.h"
 #include "common/CLyAppData.h"
@@ -16,18 +15,23 @@
 #include "common/CLyThemeNames.h"
 #include "common/CLyUtil.h"
 #include "control/CLySaveTemporary.h"
+#include "launcher/CLyAppControlLauncher.h"
 #include "manager/CLyEventManager.h"
+#include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/app_control.h"
 #include "platform/core/CLyLog.h"
 #include "platform/core/CLyStopRequest.h"
 #include "platform/notification.h"
 #include "platform/storage.h"
 #include "platform/system_settings.h"
+#include "view/CLyMainView.h"
 
 namespace {
 
 constexpr const char* kWindowName = "pictavo";
 constexpr double kBaseScale = 2.6;
+constexpr int kMaxImages = 6;
+constexpr double kPickerFreeze = 1.6;  // input waits while the picker starts
 
 // The caller id that counts as the gallery, fixed before main runs.
 const std::string gGalleryAppId = APP_CONTROL_GALLERY_APP_ID;
@@ -176,26 +180,83 @@ void CLyApp::onAppControl(app_control_h request, bool firstLaunch) {
   } else {
     LYLOG_W("Caller is Homescreen");
   }
-  if (!firstLaunch) return;
-  if (!fromGallery) _launchedFromHome = true;
-  // The collage screen takes this place once it exists; until then the
-  // window shows a placeholder page.
-  _pushPlaceholder();
+  if (firstLaunch) {
+    if (!fromGallery) _launchedFromHome = true;
+    _addMainView(request, true);
+    if (_launchedFromHome && _getMainView()) _launchImagePicker();
+    return;
+  }
+  // A later start from home only brings the program to the front.
+  if (!fromGallery) return;
+  if (_launchedFromHome) {
+    // The photos came another way: the picker that is still open goes.
+    CLyAppControlLauncher::getInstance()->_clearAll();
+    _launchedFromHome = false;
+  }
+  _addMainView(request, false);
 }
 
-void CLyApp::_pushPlaceholder() {
+CLyMainView* CLyApp::_getMainView() const {
+  return _mainViewWeak.expired() ? nullptr : _mainView;
+}
+
+void CLyApp::_addMainView(app_control_h request, bool create) {
+  CLyMainView* view = _getMainView();
+  if (create || !view) {
+    CLyMultiGridStyleManager::getInstance().initialize();
+    app_assist::WWindowController* window = getWindowController();
+    auto* naviframe =
+        window ? dynamic_cast<app_assist::WNaviframeController*>(window->getBaseViewController()) : nullptr;
+    if (!naviframe) {
+      LYLOG_E("Failed to get frame");
+    } else if (!(view = new (std::nothrow) CLyMainView())) {
+      LYLOG_E("Failed to create main _mainView");
+    } else {
+      _mainView = view;
+      _mainViewWeak = view->getWeakPtr();
+      if (create && _launchedFromHome) {
+        naviframe->push(view);
+        return;
+      }
+      if (view->onAppControlRequest(request, true)) {
+        naviframe->push(view);
+        return;
+      }
+      LYLOG_E("Failed to parse app control request");
+      view->destroy();
+      _mainView = nullptr;
+      _mainViewWeak.reset();
+    }
+  } else {
+    if (view->onAppControlRequest(request, false)) return;
+    LYLOG_E("Failed to parse app control request");
+    // The view stays on screen while the program ends.
+  }
+  CLyUtil::replyToLaunchRequest(request, APP_CONTROL_RESULT_FAILED);
+  ui_app_exit();
+}
+
+void CLyApp::_launchImagePicker() {
+  app_control_h request = CLyUtil::createPickImagesRequest(kMaxImages);
+  if (!request) return;
   app_assist::WWindowController* window = getWindowController();
-  auto* naviframe =
-      window ? dynamic_cast<app_assist::WNaviframeController*>(window->getBaseViewController()) : nullptr;
-  if (!naviframe) {
-    LYLOG_E("Failed to get frame");
+  CLyAppControlLauncher::getInstance()->sendLaunchRequest(
+      request, __onPickerReply, this, window ? window->getEvasObj() : nullptr, kPickerFreeze);
+}
+
+void CLyApp::__onPickerReply(app_control_h, app_control_h reply, app_control_result_e, void* data) {
+  auto* app = static_cast<CLyApp*>(data);
+  char** selected = nullptr;
+  int length = 0;
+  if (app_control_get_extra_data_array(reply, APP_CONTROL_DATA_SELECTED, &selected, &length) !=
+          APP_CONTROL_ERROR_NONE ||
+      !selected) {
+    // The user backed out of the picker: there is nothing to make a collage of.
+    ui_app_exit();
     return;
   }
-  auto* page = new (std::nothrow) app_assist::WContentViewController(kWindowName);
-  if (!page) {
-    LYLOG_E("Failed to create the page");
-    return;
-  }
-  page->setTitle("Pictavo");
-  naviframe->push(page);
+  for (int i = 0; i < length; ++i) free(selected[i]);
+  free(selected);
+  app->_addMainView(reply, false);
+  app->_launchedFromHome = false;
 }

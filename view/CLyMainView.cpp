@@ -225,7 +225,8 @@ bool CLyMainView::onAppControlRequest(app_control_h request, bool first) {
   _setLayoutStyle(_pv->layoutStyle, false);
 
   if (first) {
-    if (app_control_clone(&_pv->launchRequest, request) != APP_CONTROL_ERROR_NONE) _pv->launchRequest = nullptr;
+    if (app_control_clone(&_pv->launchRequest, request) != APP_CONTROL_ERROR_NONE)
+      _pv->launchRequest = nullptr;
     return true;
   }
   _updateLayoutIcon();
@@ -249,7 +250,8 @@ Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
 
   const std::string edj = edjPath(File::kBase);
   _pv->baseLayout =
-      edj.empty() ? nullptr : CLyEflHelp::createLayout(parent, edj.c_str(), Group::kBase, "Main view base layout");
+      edj.empty() ? nullptr
+                  : CLyEflHelp::createLayout(parent, edj.c_str(), Group::kBase, "Main view base layout");
   if (!_pv->baseLayout) {
     LYLOG_E("Invalid EJD");
     return nullptr;
@@ -277,7 +279,8 @@ void CLyMainView::onDestroy() {
 void CLyMainView::onPushed(Elm_Object_Item* item) {
   elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
   addMoreButton(
-      item, [](void* data, Evas_Object*, void*) { static_cast<CLyMainView*>(data)->_moreBtnSelected(); }, this);
+      item, [](void* data, Evas_Object*, void*) { static_cast<CLyMainView*>(data)->_moreBtnSelected(); },
+      this);
   _emitOrientation();
 }
 
@@ -317,8 +320,8 @@ void CLyMainView::_createTitleButtons(Evas_Object* parent) {
     replaceTitleColors(save);
     elm_object_disabled_set(save, EINA_TRUE);
     evas_object_smart_callback_add(
-        save, "clicked", [](void* data, Evas_Object*, void*) { static_cast<CLyMainView*>(data)->_saveBtnSelected(); },
-        this);
+        save, "clicked",
+        [](void* data, Evas_Object*, void*) { static_cast<CLyMainView*>(data)->_saveBtnSelected(); }, this);
     elm_object_part_content_set(right, Title::kRightBtn, save);
     elm_object_part_content_set(parent, Base::kRightBtn, right);
     _pv->saveButton = save;

@@ -312,8 +312,7 @@ void CLyMainView::_drawGrid() {
 void CLyMainView::_setLayoutStyle(int style, bool keepRects) {
   LYLOG_D("count cmp: %d/%d", (int)_pv->imagePaths.size(), _pv->srcItemList->count());
   LYLOG_D("not pile");
-  const int last =
-      CLyMultiGridStyleManager::getInstance().getGridLayoutCount(_pv->srcItemList->count()) - 1;
+  const int last = CLyMultiGridStyleManager::getInstance().getGridLayoutCount(_pv->srcItemList->count()) - 1;
   style = std::max(0, std::min(style, last));
   LYLOG_D("currentLayout: %d, layoutStyle: %d", _pv->layoutStyle, style);
   _pv->layoutStyle = style;

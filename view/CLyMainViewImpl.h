@@ -44,8 +44,8 @@ struct _CLyMainViewImpl {
   int failedResults = 0;
   pthread_mutex_t mutex;
   std::vector<CLyImageDecoderThread*> decoderThreads;  // owned, of the running batch
-  std::vector<CLyDecodedPhoto> pending;                 // results not yet merged (guarded)
-  bool decoding = false;                                // a batch runs (main loop only)
+  std::vector<CLyDecodedPhoto> pending;                // results not yet merged (guarded)
+  bool decoding = false;                               // a batch runs (main loop only)
 
   int ratio = 0;        // 0 square, 2 three by four, 3 nine by sixteen
   int layoutStyle = 0;  // index into the layouts of the current image count

@@ -34,7 +34,7 @@ using namespace LyTheme;
 
 namespace {
 
-constexpr double kPanelDelay = 0.2;      // the toolbar moves down first
+constexpr double kPanelDelay = 0.2;    // the toolbar moves down first
 constexpr double kPickerFreeze = 1.6;  // input waits while the picker starts
 constexpr int kMaxImages = 6;
 
@@ -234,7 +234,8 @@ void CLyMainView::_createGengridOptions(int tab) {
     const int layouts = styles.getGridLayoutCount(count);
     for (int i = 0; i < layouts; ++i) {
       char path[96];
-      snprintf(path, sizeof path, "images/layout_2depth/%s", styles.getLayoutThumbnailPath(count, i, false).c_str());
+      snprintf(path, sizeof path, "images/layout_2depth/%s",
+               styles.getLayoutThumbnailPath(count, i, false).c_str());
       grid->appendItem("", path, handler, (void*)(intptr_t)i);
     }
     current = _pv->layoutStyle;
@@ -309,10 +310,11 @@ void CLyMainView::_createBorderOptions() {
     LYLOG_D("val: %f", value);
     _updateGridBorder(index, value);
   };
-  if (Evas_Object* s =
-          sliders->appendItem("IDS_KARVO_HEADER_ROUNDNESS_M_PHOTO", onSlider, (void*)(intptr_t)BORDER_ROUNDNESS))
+  if (Evas_Object* s = sliders->appendItem("IDS_KARVO_HEADER_ROUNDNESS_M_PHOTO", onSlider,
+                                           (void*)(intptr_t)BORDER_ROUNDNESS))
     elm_slider_value_set(s, grid->getRoundnessValue());
-  if (Evas_Object* s = sliders->appendItem("IDS_KARVO_HEADER_MARGIN_M_PHOTO", onSlider, (void*)(intptr_t)BORDER_MARGIN))
+  if (Evas_Object* s =
+          sliders->appendItem("IDS_KARVO_HEADER_MARGIN_M_PHOTO", onSlider, (void*)(intptr_t)BORDER_MARGIN))
     elm_slider_value_set(s, grid->getMarginValue());
   sliders->appendItem(
       "IDS_ST_BODY_BG_COLOUR", grid->getBackgroundColor(),
@@ -426,7 +428,8 @@ void CLyMainView::_addGridImages(const std::vector<std::string>& picked) {
   // The picker is limited to the free cells; a longer answer is cut, never
   // left half-added.
   size_t free = kMaxImages - std::min(_pv->imagePaths.size(), (size_t)kMaxImages);
-  if (picked.size() > free) LYLOG_W("Larger than max count[%d]", (int)(_pv->imagePaths.size() + picked.size()));
+  if (picked.size() > free)
+    LYLOG_W("Larger than max count[%d]", (int)(_pv->imagePaths.size() + picked.size()));
   std::vector<std::string> paths(picked.begin(), picked.begin() + std::min(free, picked.size()));
   if (paths.empty()) return;
 

@@ -111,14 +111,13 @@ void CLyMainView::_moreBtnSelected() {
   }
   const int count = (int)_pv->imagePaths.size();
   if (count < kMaxImages) {
-    Elm_Object_Item* item =
-        menu->appendItem(dgettext(kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES"), [this, count]() {
-          _launchPicker(kMaxImages - count);
-        });
+    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES"),
+                                             [this, count]() { _launchPicker(kMaxImages - count); });
     if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES");
   }
   if (count >= 2) {
-    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, "IDS_IMGE_OPT_SHARE"), [this]() { _share(); });
+    Elm_Object_Item* item =
+        menu->appendItem(dgettext(kTextDomain, "IDS_IMGE_OPT_SHARE"), [this]() { _share(); });
     if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_IMGE_OPT_SHARE");
   }
   if (!menu->showMenu()) {
@@ -167,8 +166,8 @@ bool CLyMainView::onPop() {
 }
 
 void CLyMainView::_showDiscardPopup() {
-  auto* popup = new (std::nothrow)
-      app_assist::WPopupController("IDS_KARVO_HEADER_DISCARD_CHANGES", "IDS_KARVO_POP_ALL_CHANGES_WILL_BE_DISCARDED");
+  auto* popup = new (std::nothrow) app_assist::WPopupController(
+      "IDS_KARVO_HEADER_DISCARD_CHANGES", "IDS_KARVO_POP_ALL_CHANGES_WILL_BE_DISCARDED");
   if (!popup) {
     LYLOG_E("Failed to create popup");
     return;
@@ -184,8 +183,9 @@ void CLyMainView::_showDiscardPopup() {
 }
 
 void CLyMainView::_showLowMemoryPopup() {
-  auto* popup = new (std::nothrow) app_assist::WPopupController(
-      "IDS_MF_HEADER_UNABLE_TO_SAVE_DATA_ABB", "IDS_IDLE_POP_YOUR_DEVICE_STORAGE_DOESNT_HAVE_ENOUGH_SPACE_MSG");
+  auto* popup = new (std::nothrow)
+      app_assist::WPopupController("IDS_MF_HEADER_UNABLE_TO_SAVE_DATA_ABB",
+                                   "IDS_IDLE_POP_YOUR_DEVICE_STORAGE_DOESNT_HAVE_ENOUGH_SPACE_MSG");
   if (!popup) {
     LYLOG_E("Failed to create popup");
     return;
