@@ -247,6 +247,10 @@ int ui_app_main(int argc, char** argv, ui_app_lifecycle_callback_s* callback, vo
   // start also prints errors on some systems (SO_REUSEPORT on local sockets).
   efreet_cache_disable();
   elm_init(argc, argv);
+  // Without a window manager (a kiosk, a test display) nobody ever marks the
+  // window "normal", and the toolkit would never draw a window it believes
+  // withdrawn.
+  elm_config_auto_norender_withdrawn_set(EINA_FALSE);
   gApp.running = true;
   gApp.paused = false;
   gApp.created = false;
@@ -376,7 +380,8 @@ void ui_app_watch_window(Evas_Object* window) {
   if (!window || !gApp.running || findWatched(window)) return;
   WatchedWindow watched{window};
   watched.iconified = elm_win_iconified_get(window);
-  watched.withdrawn = elm_win_withdrawn_get(window);
+  // A window that no window manager has taken yet counts as shown.
+  watched.withdrawn = false;
   gApp.windows.push_back(watched);
   for (const char* signal : kWindowSignals)
     evas_object_smart_callback_add(window, signal, onWindowSignal, signal);
