@@ -2,6 +2,7 @@
 
 #include <Ecore.h>
 #include <Ecore_Evas.h>
+#include <Ecore_X.h>
 #include <Efreet.h>
 #include <Elementary.h>
 #include <fcntl.h>
@@ -105,7 +106,22 @@ void onWindowSignal(void* data, Evas_Object* win, void*) {
   updatePauseState();
 }
 
-void onWindowShowHide(void*, Evas*, Evas_Object*, void*) {
+// Without a window manager (a kiosk, a test display) nobody marks a mapped
+// window "normal", and the toolkit never draws a window it believes
+// withdrawn: the application marks its own windows then.
+void markNormalWithoutWindowManager(Evas_Object* win) {
+  const Ecore_X_Window xwin = elm_win_xwindow_get(win);
+  if (!xwin || !evas_object_visible_get(win)) return;
+  Ecore_X_Window check = 0;
+  if (ecore_x_window_prop_window_get(ecore_x_window_root_get(xwin), ECORE_X_ATOM_NET_SUPPORTING_WM_CHECK, &check,
+                                     1) > 0 &&
+      check)
+    return;
+  ecore_x_icccm_state_set(xwin, ECORE_X_WINDOW_STATE_HINT_NORMAL);
+}
+
+void onWindowShowHide(void*, Evas*, Evas_Object* win, void*) {
+  markNormalWithoutWindowManager(win);
   updatePauseState();
 }
 
@@ -247,10 +263,6 @@ int ui_app_main(int argc, char** argv, ui_app_lifecycle_callback_s* callback, vo
   // start also prints errors on some systems (SO_REUSEPORT on local sockets).
   efreet_cache_disable();
   elm_init(argc, argv);
-  // Without a window manager (a kiosk, a test display) nobody ever marks the
-  // window "normal", and the toolkit would never draw a window it believes
-  // withdrawn.
-  elm_config_auto_norender_withdrawn_set(EINA_FALSE);
   gApp.running = true;
   gApp.paused = false;
   gApp.created = false;
@@ -390,4 +402,5 @@ void ui_app_watch_window(Evas_Object* window) {
   // A window may go while its events are frozen; Evas then holds back its
   // DEL callback, the object-level deletion event still comes.
   efl_event_callback_add(window, EFL_EVENT_DEL, onWindowDel, nullptr);
+  markNormalWithoutWindowManager(window);
 }
