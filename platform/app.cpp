@@ -113,8 +113,8 @@ void markNormalWithoutWindowManager(Evas_Object* win) {
   const Ecore_X_Window xwin = elm_win_xwindow_get(win);
   if (!xwin || !evas_object_visible_get(win)) return;
   Ecore_X_Window check = 0;
-  if (ecore_x_window_prop_window_get(ecore_x_window_root_get(xwin), ECORE_X_ATOM_NET_SUPPORTING_WM_CHECK, &check,
-                                     1) > 0 &&
+  if (ecore_x_window_prop_window_get(ecore_x_window_root_get(xwin), ECORE_X_ATOM_NET_SUPPORTING_WM_CHECK,
+                                     &check, 1) > 0 &&
       check)
     return;
   ecore_x_icccm_state_set(xwin, ECORE_X_WINDOW_STATE_HINT_NORMAL);
@@ -382,6 +382,10 @@ bool ui_app_post_app_control(app_control_h request) {
 
 bool ui_app_is_running(void) {
   return gApp.running;
+}
+
+bool ui_app_exit_requested(void) {
+  return gApp.exitRequested != 0;
 }
 
 bool ui_app_is_paused(void) {

@@ -15,6 +15,8 @@ bool ui_app_post_app_control(app_control_h request);
 
 // Whether ui_app_main is running, and whether the application is paused now.
 bool ui_app_is_running(void);
+// Whether ui_app_exit was called in this run (the loop ends at its next turn).
+bool ui_app_exit_requested(void);
 bool ui_app_is_paused(void);
 
 // Watches a window for iconify/hide (pause) and restore/show (resume). The

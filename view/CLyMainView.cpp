@@ -126,6 +126,14 @@ CLyMultiGrid* CLyMainView::getMultiGrid() const {
   return _pv->controls.findAs<CLyMultiGrid>(Base::kGrid);
 }
 
+const CLyMultiGridDrawRectList* CLyMainView::getDrawRectList() const {
+  return _pv->drawRectList;
+}
+
+const CLyMultiGridSrcItemList* CLyMainView::getSrcItemList() const {
+  return _pv->srcItemList;
+}
+
 CLyGengrid* CLyMainView::getToolbar() const {
   return _pv->controls.findAs<CLyGengrid>(Base::kCtrlbar);
 }

@@ -25,6 +25,8 @@ class Bitmap;
 class CLyEvent;
 class CLyGengrid;
 class CLyMultiGrid;
+class CLyMultiGridDrawRectList;
+class CLyMultiGridSrcItemList;
 struct _CLyMainViewImpl;
 
 class CLyMainView : public app_assist::WContentViewController,
@@ -55,6 +57,8 @@ class CLyMainView : public app_assist::WContentViewController,
 
   // For the application, its tests and the screenshot command.
   CLyMultiGrid* getMultiGrid() const;
+  const CLyMultiGridDrawRectList* getDrawRectList() const;
+  const CLyMultiGridSrcItemList* getSrcItemList() const;
   CLyGengrid* getToolbar() const;
   Evas_Object* getSaveButton() const;
   int getImageCount() const;
