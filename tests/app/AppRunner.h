@@ -41,15 +41,17 @@ inline int runApp(const std::vector<std::string>& args, const std::function<void
   struct Ctx {
     TestApp* app;
     const std::function<void(TestApp&)>* body;
-  } ctx{&app, &body};
+    bool started;
+  } ctx{&app, &body, false};
   app.afterCreate = [&ctx] {
-    ecore_timer_add(
-        0.0,
+    // A job runs once even while the body spins the loop itself.
+    ecore_job_add(
         [](void* data) {
           auto* c = static_cast<Ctx*>(data);
+          if (c->started) return;
+          c->started = true;
           (*c->body)(*c->app);
           ui_app_exit();
-          return ECORE_CALLBACK_CANCEL;
         },
         &ctx);
   };

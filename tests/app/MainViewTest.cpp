@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ namespace {
 class MainViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureElm();
     setenv("LANG", "C.UTF-8", 1);
     setenv("LANGUAGE", "en", 1);
+    setlocale(LC_ALL, "");
+    ensureElm();
     notification_clear_posted();
   }
   // A small camera-like JPEG of its own colours.
