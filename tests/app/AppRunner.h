@@ -41,17 +41,18 @@ inline int runApp(const std::vector<std::string>& args, const std::function<void
   struct Ctx {
     TestApp* app;
     const std::function<void(TestApp&)>* body;
-    bool started;
-  } ctx{&app, &body, false};
+    Ecore_Timer* timer;
+  } ctx{&app, &body, nullptr};
   app.afterCreate = [&ctx] {
-    // A job runs once even while the body spins the loop itself.
-    ecore_job_add(
+    ctx.timer = ecore_timer_add(
+        0.0,
         [](void* data) {
           auto* c = static_cast<Ctx*>(data);
-          if (c->started) return;
-          c->started = true;
+          // Frozen, it does not fire again while the body spins the loop.
+          ecore_timer_freeze(c->timer);
           (*c->body)(*c->app);
           ui_app_exit();
+          return ECORE_CALLBACK_CANCEL;
         },
         &ctx);
   };
