@@ -166,6 +166,8 @@ void CLyApp::onPause() {
 void CLyApp::onResume() {}
 
 void CLyApp::onTerminate() {
+  // Applications started for us (the picker) end with us.
+  CLyAppControlLauncher::getInstance()->_clearAll();
   // The window controller pointer is not used after this point.
   CLyAppData::destroyInstance();
 }

@@ -165,8 +165,11 @@ TEST_F(MainViewTest, TouchSelectsSwapsAndTheToolbarFollows) {
     ASSERT_TRUE(runMainLoopUntil([&] { return toolbarItems(view) == 3; }, 2.0));
     EXPECT_EQ(view->getMultiGrid()->getCurrentIndex(), -1);
 
-    // Long press and drag onto another cell swaps the photos and their paths.
+    // Long press on the selected cell and drag onto another swaps the photos
+    // and their paths.
     const Bitmap* first = view->getSrcItemList()->get(0)->getBitmap();
+    pointer.tap(p0.x, p0.y);
+    ASSERT_TRUE(runMainLoopUntil([&] { return view->getMultiGrid()->getCurrentIndex() == 0; }, 2.0));
     pointer.longPressDrag(p0.x, p0.y, p1.x, p1.y);
     EXPECT_EQ(view->getImagePaths(), (std::vector<std::string>{b, a, c}));
     EXPECT_EQ(view->getSrcItemList()->get(1)->getBitmap(), first);
@@ -194,7 +197,10 @@ TEST_F(MainViewTest, EmptyCellAndHomeStartUseThePicker) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->getSrcItemList()->get(i)->isFake());
   });
 
+  // Pickers of an earlier run close with it.
+  auto noPicker = [] { return runMainLoopUntil([] { return image_picker_get_open_count() == 0; }, 3.0); };
   // From home: the picker first; cancelling it ends the program.
+  ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp&) {
     ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
     ASSERT_TRUE(image_picker_cancel());
@@ -203,12 +209,14 @@ TEST_F(MainViewTest, EmptyCellAndHomeStartUseThePicker) {
 
   // From home, answered: the chosen photos fill the screen. A gallery
   // request arriving while the picker is open replaces it.
+  ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp& app) {
     ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
     ASSERT_TRUE(image_picker_submit({a, b}));
     ASSERT_TRUE(waitForCollage(app));
     EXPECT_EQ(app.getMainView()->getImagePaths(), (std::vector<std::string>{a, b}));
   });
+  ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp& app) {
     ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
     app_control_h request = app_control_create_launch_request_for_paths({c, a, b});
