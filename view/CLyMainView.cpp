@@ -250,8 +250,8 @@ bool CLyMainView::onAppControlRequest(app_control_h request, bool first) {
 // ---------------------------------------------------------------- the screen
 
 Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
-  Evas_Object* win = windowObject();
-  if (win) evas_object_smart_callback_add(win, "rotation,changed", __onWindowRotation, this);
+  _pv->window = windowObject();
+  if (_pv->window) evas_object_smart_callback_add(_pv->window, "rotation,changed", __onWindowRotation, this);
   _pv->decoderPipe = ecore_pipe_add(
       [](void* data, void*, unsigned int) { static_cast<CLyMainView*>(data)->_onDecoderPipe(); }, this);
   if (!_pv->decoderPipe) LYLOG_E("Failed to add pipe");
@@ -280,8 +280,8 @@ Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
 }
 
 void CLyMainView::onDestroy() {
-  if (Evas_Object* win = windowObject())
-    evas_object_smart_callback_del_full(win, "rotation,changed", __onWindowRotation, this);
+  // The window may be going too (the program ends): only the object kept.
+  if (_pv->window) evas_object_smart_callback_del_full(_pv->window, "rotation,changed", __onWindowRotation, this);
 }
 
 void CLyMainView::onPushed(Elm_Object_Item* item) {

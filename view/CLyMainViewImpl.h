@@ -27,6 +27,7 @@ struct CLyDecodedPhoto {
 
 struct _CLyMainViewImpl {
   CLyMainView* view = nullptr;
+  Evas_Object* window = nullptr;  // whose "rotation,changed" the view follows
   Evas_Object* baseLayout = nullptr;
   Evas_Object* saveButton = nullptr;
   Evas_Object* backButton = nullptr;

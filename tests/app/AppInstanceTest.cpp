@@ -119,9 +119,10 @@ TEST(AppInstanceTest, LaterStartsHandTheirPhotosToTheRunningInstance) {
   EXPECT_EQ(listener.requests[2], std::vector<std::string>{"/abs/c.jpg"});
 
   // Another runtime folder (another user, another session) never reaches
-  // us: that start becomes an instance of its own and keeps running.
+  // us: that start becomes an instance of its own (from home: it waits in
+  // its picker) and keeps running.
   TempDir otherRuntime;
-  pid = spawnProgram(otherRuntime.path(), photos.path(), {"/abs/d.jpg"});
+  pid = spawnProgram(otherRuntime.path(), photos.path(), {});
   EXPECT_EQ(waitWhileServing(pid, 1.5), -1) << "a second world's start must not hand off";
   EXPECT_EQ(listener.requests.size(), 3u);
 
