@@ -188,7 +188,7 @@ TEST_F(MainViewTest, EmptyCellAndHomeStartUseThePicker) {
     runMainLoop(0.3);
     const CLyPoint p = cellCentre(view, 1);
     pointer.tap(p.x, p.y);
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
+    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() != nullptr; }, 3.0));
     EXPECT_FALSE(image_picker_submit({b, c, a, b, c, a})) << "six more do not fit beside one";
     ASSERT_TRUE(image_picker_submit({b, c}));
     ASSERT_TRUE(
@@ -198,11 +198,11 @@ TEST_F(MainViewTest, EmptyCellAndHomeStartUseThePicker) {
   });
 
   // Pickers of an earlier run close with it.
-  auto noPicker = [] { return runMainLoopUntil([] { return image_picker_get_open_count() == 0; }, 3.0); };
+  auto noPicker = [] { return runMainLoopUntil([] { return image_picker_get_window() == nullptr; }, 3.0); };
   // From home: the picker first; cancelling it ends the program.
   ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp&) {
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
+    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() != nullptr; }, 3.0));
     ASSERT_TRUE(image_picker_cancel());
     EXPECT_TRUE(runMainLoopUntil([] { return ui_app_exit_requested(); }, 2.0));
   });
@@ -211,21 +211,21 @@ TEST_F(MainViewTest, EmptyCellAndHomeStartUseThePicker) {
   // request arriving while the picker is open replaces it.
   ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp& app) {
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
+    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() != nullptr; }, 3.0));
     ASSERT_TRUE(image_picker_submit({a, b}));
     ASSERT_TRUE(waitForCollage(app));
     EXPECT_EQ(app.getMainView()->getImagePaths(), (std::vector<std::string>{a, b}));
   });
   ASSERT_TRUE(noPicker());
   runApp({}, [&](TestApp& app) {
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_open_count() == 1; }, 3.0));
+    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() != nullptr; }, 3.0));
     app_control_h request = app_control_create_launch_request_for_paths({c, a, b});
     ASSERT_TRUE(ui_app_post_app_control(request));
     app_control_destroy(request);
     ASSERT_TRUE(runMainLoopUntil(
         [&] { return app.getMainView() && app.getMainView()->getImagePaths().size() == 3; }, 5.0));
     ASSERT_TRUE(waitForCollage(app));
-    EXPECT_EQ(image_picker_get_open_count(), 0) << "the picker gave way to the gallery's photos";
+    EXPECT_EQ(image_picker_get_window(), nullptr) << "the picker gave way to the gallery's photos";
     EXPECT_EQ(app.getMainView()->getImagePaths(), (std::vector<std::string>{c, a, b}));
   });
 }
