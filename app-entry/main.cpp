@@ -4,6 +4,7 @@
 #include "app-entry/CLyApp.h"
 #include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
+#include "app-entry/CLyScreenshotCommand.h"
 #include "platform/app_instance.h"
 #include "platform/core/CLyLog.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     LYLOG_W("%s", notice.c_str());
   }
   if (!homeOk) return 1;
+  if (argc > 1 && std::string(argv[1]) == "--screenshot") return runScreenshotCommand(argc, argv);
   // A running instance takes the photos of a later start, as on the device.
   if (app_instance_claim_or_hand_off(argc, argv) == AppInstanceRole::HANDED_OFF) return 0;
   int result;
