@@ -184,6 +184,8 @@ int runScreenshotCommand(int argc, char** argv) {
   }
   // Headless whatever the environment, and quiet unless asked.
   setenv("ELM_ENGINE", "buffer", 1);
+  // The buffer engine's render thread may draw into a canvas being resized.
+  setenv("ECORE_EVAS_FORCE_SYNC_RENDER", "1", 0);
   setenv("ECORE_NO_SYSTEM_MODULES", "1", 0);
   setenv("EINA_LOG_BACKTRACE", "-1", 0);
   if (!getenv("PICTAVO_LOG_LEVEL")) dlog_set_min_priority(DLOG_ERROR);
