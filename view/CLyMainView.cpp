@@ -267,9 +267,8 @@ Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
   evas_object_show(_pv->baseLayout);
   // The title and the toolbar come in once the photos are there.
   _moveToolbarAndTitleInside(false);
-  elm_object_signal_callback_add(
-      _pv->baseLayout, Base::kToolbarBottomSet, kSourceCollage,
-      [](void*, Evas_Object*, const char*, const char*) { LYLOG_D("Toolbar is at the bottom"); }, this);
+  elm_object_signal_callback_add(_pv->baseLayout, Base::kToolbarBottomSet, kSourceCollage,
+                                 __onToolbarAtBottom, this);
 
   _createTitleButtons(_pv->baseLayout);
   _createToolbar();
@@ -281,7 +280,8 @@ Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
 
 void CLyMainView::onDestroy() {
   // The window may be going too (the program ends): only the object kept.
-  if (_pv->window) evas_object_smart_callback_del_full(_pv->window, "rotation,changed", __onWindowRotation, this);
+  if (_pv->window)
+    evas_object_smart_callback_del_full(_pv->window, "rotation,changed", __onWindowRotation, this);
 }
 
 void CLyMainView::onPushed(Elm_Object_Item* item) {
@@ -486,6 +486,10 @@ void CLyMainView::onEvent(const CLyEvent& event) {
     default:
       break;
   }
+}
+
+void CLyMainView::__onToolbarAtBottom(void*, Evas_Object*, const char*, const char*) {
+  LYLOG_D("Toolbar is at the bottom");
 }
 
 void CLyMainView::__onWindowRotation(void* data, Evas_Object*, void*) {

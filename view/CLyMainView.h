@@ -92,6 +92,7 @@ class CLyMainView : public app_assist::WContentViewController,
   void _emitSignal(const char* signal);
   void _emitOrientation();
   static void __onWindowRotation(void* data, Evas_Object* obj, void* event);
+  static void __onToolbarAtBottom(void* data, Evas_Object* obj, const char* emission, const char* source);
   void _onWindowRotated();
   void _moveToolbarBottom(bool bottom);
   void _moveToolbarAndTitleInside(bool inside);

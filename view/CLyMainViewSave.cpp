@@ -90,10 +90,12 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
   request.roundness = grid->getRoundnessValue();
   request.background = grid->getBackgroundColor();
   request.limit = kSaveLimit;
-  const bool saved = CLyMultiGridSaver::save(windowObject(), _pv->baseLayout, request, path);
+  const CLySavedCollage result = CLyMultiGridSaver::save(windowObject(), _pv->baseLayout, request, path);
+  // A picture that is written counts as saved, catalogued or not.
+  const bool saved = result.result != CLySaveResult::FAILED;
   if (saved) {
     _notify("IDS_IMGE_TPOP_CHANGES_SAVED_IN_COLLAGE_ALBUM");
-    _pv->savedPath = path;
+    _pv->savedPath = result.path;
     grid->notifyChanged(false);
   }
   LYLOG_D("Saving done");

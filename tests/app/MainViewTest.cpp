@@ -22,7 +22,7 @@
 #include "platform/app_private.h"
 #include "platform/notification.h"
 #include "tests/app/AppRunner.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 #include "view/CLyMainView.h"
 
