@@ -106,7 +106,9 @@ CLyMainView::CLyMainView() : WContentViewController("CLyMainView"), _pv(new _CLy
 CLyMainView::~CLyMainView() {
   if (sPickerOwner == this) sPickerOwner = nullptr;
   CLyEventManager::getInstance()->detach(this);
-  // Deleting a thread object joins it: every result is in before the lists go.
+  // Deleting a thread object joins it: every result is in before the lists
+  // go. Cancelled first, a decode still running stops at its next step.
+  for (CLyImageDecoderThread* thread : _pv->decoderThreads) thread->cancel();
   for (CLyImageDecoderThread* thread : _pv->decoderThreads) delete thread;
   _pv->decoderThreads.clear();
   for (auto& pending : _pv->pending) delete pending.bitmap;

@@ -62,6 +62,7 @@ void CLyMainView::_unlock() {
 // A later launch request: the running batch ends (its results are dropped)
 // and the model starts empty.
 void CLyMainView::_resetBatch() {
+  for (CLyImageDecoderThread* thread : _pv->decoderThreads) thread->cancel();
   for (CLyImageDecoderThread* thread : _pv->decoderThreads) delete thread;  // joins
   _pv->decoderThreads.clear();
   _lock();
