@@ -55,8 +55,8 @@ bool CLyProcessSetup::ensureUsableHome(std::string& notice) {
   if (usableFolder(home)) return true;
   const std::string was = home ? std::string("HOME (") + home + ")" : std::string("HOME (unset)");
   const char* runtime = getenv("XDG_RUNTIME_DIR");
-  const std::string folder = usableFolder(runtime) ? std::string(runtime) + "/pictavo"
-                                                   : "/tmp/pictavo-" + std::to_string(geteuid());
+  const std::string folder =
+      usableFolder(runtime) ? std::string(runtime) + "/pictavo" : "/tmp/pictavo-" + std::to_string(geteuid());
   std::string why;
   if (!privateFolder(folder, why)) {
     notice = was + " is not a usable folder, and no private one could be made: " + why;

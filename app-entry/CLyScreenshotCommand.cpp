@@ -14,9 +14,12 @@
 
 #include "app-assist/WWindowController.h"
 #include "app-entry/CLyApp.h"
+#include "common/CLyAppData.h"
 #include "control/CLyMultiGrid.h"
+#include "model/CLyDecodePrefetch.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
+#include "platform/app_launch.h"
 #include "platform/core/dlog.h"
 #include "view/CLyMainView.h"
 
@@ -194,6 +197,9 @@ int runScreenshotCommand(int argc, char** argv) {
   std::vector<char*> appArgv;
   for (auto& a : args) appArgv.push_back(a.data());
   appArgv.push_back(nullptr);
+  float maxW = 0, maxH = 0;
+  CLyAppData::maxDecodingSizeFor(o.width, o.height, &maxW, &maxH);
+  CLyDecodePrefetch::getInstance().start(app_launch_paths((int)args.size(), appArgv.data()), maxW, maxH);
   ScreenshotApp app(o);
   app.run((int)args.size(), appArgv.data());
   return app.status();

@@ -5,7 +5,10 @@
 #include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
 #include "app-entry/CLyScreenshotCommand.h"
+#include "common/CLyAppData.h"
+#include "model/CLyDecodePrefetch.h"
 #include "platform/app_instance.h"
+#include "platform/app_launch.h"
 #include "platform/core/CLyLog.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +25,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--screenshot") return runScreenshotCommand(argc, argv);
   // A running instance takes the photos of a later start, as on the device.
   if (app_instance_claim_or_hand_off(argc, argv) == AppInstanceRole::HANDED_OFF) return 0;
+  // The photos decode while the toolkit and the screen come up.
+  float maxW = 0, maxH = 0;
+  CLyAppData::maxDecodingSizeFor(0, 0, &maxW, &maxH);
+  CLyDecodePrefetch::getInstance().start(app_launch_paths(argc, argv), maxW, maxH);
   int result;
   {
     CLyApp app;

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,20 @@ void CLyAppData::getScreenSize(int* w, int* h) const {
     *w = height;
     *h = width;
   }
+}
+
+void CLyAppData::getMaxDecodingSize(float* w, float* h) const {
+  int sw = 0, sh = 0;
+  if (windowObject(_pv->window)) getScreenSize(&sw, &sh);
+  maxDecodingSizeFor(sw, sh, w, h);
+}
+
+void CLyAppData::maxDecodingSizeFor(int windowW, int windowH, float* w, float* h) {
+  constexpr int kFloorShort = 1080, kFloorLong = 1920;
+  const int shortSide = std::max(std::min(windowW, windowH), kFloorShort);
+  const int longSide = std::max(std::max(windowW, windowH), kFloorLong);
+  if (w) *w = (float)shortSide;
+  if (h) *h = (float)longSide;
 }
 
 void CLyAppData::setThemeExtension() {

@@ -26,6 +26,14 @@ class CLyAppData : public CLySingleton<CLyAppData> {
   // Screen size as seen in the current rotation (width and height swapped at
   // 90 and 270 degrees). Null out-parameters are logged and nothing is written.
   void getScreenSize(int* w, int* h) const;
+  // The largest size a photo is decoded at (width <= height), for the
+  // window as it is now: see maxDecodingSizeFor.
+  void getMaxDecodingSize(float* w, float* h) const;
+  // The rule: the screen the application fills (a window of w x h), but at
+  // least a full-HD phone screen, so that a small desktop window still
+  // shows sharp photos when enlarged and saves full-size collages (the
+  // saved picture follows the decoded size). 0 x 0: before any window.
+  static void maxDecodingSizeFor(int windowW, int windowH, float* w, float* h);
 
   void setThemeExtension();
   void setColorTable();

@@ -714,9 +714,10 @@ bool CLyMultiGrid::__drawCells(bool clearFirst, bool newCrops, bool skipUnchange
     const CLyFloatRectangle d = rects->get(i);
     if (!item->getBitmap()) {
       if (!(_pImpl->singleImageMode && item->isFake())) {
-        LYLOG_E("Invalid src item image data");
+        // A photo still on its way: its cell stays empty, the others show.
+        LYLOG_D("Invalid src item image data");
         complete = false;
-        break;
+        continue;
       }
       if (skipUnchanged && sameRect(d, _pImpl->drawnRects[i])) continue;
       toDraw.emplace_back(i, d);

@@ -5,6 +5,7 @@
 #include "codec/BitmapFactory.h"
 #include "common/CLyAppData.h"
 #include "common/CLyUtil.h"
+#include "model/CLyDecodePrefetch.h"
 #include "model/ILyMultiGridListener.h"
 #include "platform/core/CLyLog.h"
 
@@ -160,6 +161,15 @@ void CLyImageDecoderThread::run() {
   LYLOG_D("Run start[%d]", mIndex);
   if (!mListener) {
     LYLOG_E("Invalid listener");
+    return;
+  }
+  Bitmap* prefetched = nullptr;
+  DecodeStatus prefetchedWhy = DECODE_OK;
+  if (mPrefetchAllowed && mCoverWidth <= 0 &&
+      CLyDecodePrefetch::getInstance().take(mPath, mMaxDecodingWidth, mMaxDecodingHeight, &prefetched,
+                                            &prefetchedWhy)) {
+    LYLOG_D("Photo %d came from the prefetch", mIndex);
+    _finish(prefetched, prefetchedWhy);
     return;
   }
   DecodeOptions header;

@@ -27,6 +27,9 @@ class CLyImageDecoderThread : public CLyThread {
   // that is below the maximum decoding size: the bitmap is for this drawing
   // alone (a save), not for the screen. 0 x 0 (the default) turns it off.
   void setCoverSize(float width, float height);
+  // Whether run() may take the photo from the launch's prefetch instead of
+  // decoding it (default true; the prefetch's own decodes say no).
+  void setPrefetchAllowed(bool allowed) { mPrefetchAllowed = allowed; }
 
   void run() override;
   // Asks a running decode to stop soon (it ends with DECODE_CANCELLED); safe
@@ -67,6 +70,7 @@ class CLyImageDecoderThread : public CLyThread {
   float mCoverHeight = 0.0f;
   ILyMultiGridListener* mListener = nullptr;
   std::string mPath;
+  bool mPrefetchAllowed = true;
   std::atomic<bool> mCancel{false};
   std::atomic<DecodeStatus> mStatus{DECODE_OK};
 

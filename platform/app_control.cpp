@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/app_control_private.h"
+#include "platform/app_launch.h"
 #include "platform/core/CLyLog.h"
 
 namespace {
@@ -240,6 +241,10 @@ std::vector<std::string> app_control_paths_from_args(int argc, char** argv) {
     paths.push_back(absolutePath(arg));
   }
   return paths;
+}
+
+std::vector<std::string> app_launch_paths(int argc, char** argv) {
+  return app_control_paths_from_args(argc, argv);
 }
 
 app_control_h app_control_create_launch_request_for_paths(const std::vector<std::string>& paths) {

@@ -413,6 +413,8 @@ void CLyMainView::_createGesture() {
 }
 
 void CLyMainView::_processGestureEvent(int type, int state, void* info) {
+  // Photos are being swapped in under the collage: hands off until they are in.
+  if (_pv->decoding) return;
   if (CLyMultiGrid* grid = getMultiGrid()) grid->__processGestureEvent(type, state, info);
 }
 

@@ -12,6 +12,7 @@
 #include "common/CLyThemeNames.h"
 #include "common/CLyUtil.h"
 #include "control/CLyMultiGrid.h"
+#include "model/CLyDecodePrefetch.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
@@ -21,29 +22,6 @@
 #include "platform/core/CLyLog.h"
 #include "view/CLyMainView.h"
 #include "view/CLyMainViewImpl.h"
-
-namespace {
-
-// The largest size a photo is decoded at, width <= height: the screen the
-// application fills. A desktop window may grow up to its display, and the
-// saved picture follows the decoded size, so the display counts too.
-void maxDecodingSize(float& maxW, float& maxH) {
-  int w = 0, h = 0;
-  CLyAppData* data = CLyAppData::getInstance();
-  data->getScreenSize(&w, &h);
-  int shortSide = std::min(w, h), longSide = std::max(w, h);
-  app_assist::WWindowController* window = data->getWindowController();
-  if (window && window->getEvasObj()) {
-    int dw = 0, dh = 0;
-    elm_win_screen_size_get(window->getEvasObj(), nullptr, nullptr, &dw, &dh);
-    shortSide = std::max(shortSide, std::min(dw, dh));
-    longSide = std::max(longSide, std::max(dw, dh));
-  }
-  maxW = (float)std::max(shortSide, 1);
-  maxH = (float)std::max(longSide, 1);
-}
-
-}  // namespace
 
 bool CLyMainView::isDecoding() const {
   return _pv->decoding;
@@ -97,7 +75,7 @@ void CLyMainView::_decodeAddedImages() {
 // One thread per photo of `indexes` (empty cells have none).
 void CLyMainView::_startDecoding(const std::vector<int>& indexes) {
   float maxW = 0, maxH = 0;
-  maxDecodingSize(maxW, maxH);
+  CLyAppData::getInstance()->getMaxDecodingSize(&maxW, &maxH);
   std::vector<CLyImageDecoderThread*> threads;
   for (int i : indexes) {
     CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
@@ -120,6 +98,18 @@ void CLyMainView::_startDecoding(const std::vector<int>& indexes) {
   _pv->receivedResults = 0;
   _unlock();
   if (threads.empty()) return;
+  // The launch's photos may show their EXIF thumbnails at once; each
+  // sharpens when its decode comes in.
+  bool previews = false;
+  for (int i : indexes) {
+    CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+    if (!item || item->isFake() || item->getBitmap()) continue;
+    if (Bitmap* thumbnail = CLyDecodePrefetch::getInstance().thumbnail(item->getPath())) {
+      item->setBitmap(thumbnail, true);
+      previews = true;
+    }
+  }
+  if (previews) _drawGrid();
   _pv->decoding = true;
   _pv->decoderThreads = threads;
   for (CLyImageDecoderThread* thread : threads) {
@@ -139,17 +129,17 @@ void CLyMainView::onInvalidateMultiGrid(int index, Bitmap* bitmap) {
   if (!ecore_pipe_write(_pv->decoderPipe, "", 1)) LYLOG_E("Failed to write pipe");
 }
 
-// On a decoder thread: counts the result and keeps it for the main loop;
-// true when it is the batch's last.
+// On a decoder thread: counts the result and keeps it for the main loop,
+// which shows each photo as it comes (true: wake the main loop).
 bool CLyMainView::_processDecodedImage(int index, Bitmap* bitmap) {
   _lock();
   ++_pv->receivedResults;
   if (!bitmap) ++_pv->failedResults;
   _pv->pending.push_back({index, bitmap});
-  const bool last = _pv->receivedResults >= _pv->expectedResults;
-  if (!last) LYLOG_D("count : %d / %d", _pv->receivedResults, _pv->expectedResults);
+  if (_pv->receivedResults < _pv->expectedResults)
+    LYLOG_D("count : %d / %d", _pv->receivedResults, _pv->expectedResults);
   _unlock();
-  return last;
+  return true;
 }
 
 void CLyMainView::_onDecoderPipe() {
@@ -158,16 +148,14 @@ void CLyMainView::_onDecoderPipe() {
   results.swap(_pv->pending);
   const bool complete = _pv->expectedResults > 0 && _pv->receivedResults >= _pv->expectedResults;
   const int failed = _pv->failedResults;
+  const int expected = _pv->expectedResults;
   _unlock();
-  if (!complete) {
+  if (!_pv->decoding) {
     // A message of a batch that was dropped meanwhile.
     for (auto& photo : results) delete photo.bitmap;
     return;
   }
-  for (CLyImageDecoderThread* thread : _pv->decoderThreads) delete thread;  // all finished: joins at once
-  _pv->decoderThreads.clear();
-
-  bool anyFailed = false;
+  bool arrived = false;
   for (auto& photo : results) {
     CLyMultiGridSrcItem* item = _pv->srcItemList->get(photo.index);
     if (!item) {
@@ -178,23 +166,31 @@ void CLyMainView::_onDecoderPipe() {
     if (photo.bitmap) {
       item->setBitmap(photo.bitmap, true);
       item->setChecked(false);
+      arrived = true;
     } else {
       item->setChecked(true);
-      anyFailed = true;
     }
   }
-  const bool allFailed = failed == (int)results.size() && !results.empty();
+  if (!complete) {
+    // A photo of the first batch sharpens (or appears) as soon as it is in.
+    if (arrived && _pv->decodeMode == DECODE_INITIAL) _drawGrid();
+    return;
+  }
+  for (CLyImageDecoderThread* thread : _pv->decoderThreads) delete thread;  // all finished: joins at once
+  _pv->decoderThreads.clear();
+  if (_pv->decodeMode == DECODE_INITIAL) CLyDecodePrefetch::getInstance().clear();
+
+  const bool allFailed = failed == expected;
   _pv->redrawPending = !allFailed;
   if (_pv->decodeMode == DECODE_REPLACED) {
-    if (anyFailed) {
-      // The old photo stays: its bitmap was never replaced.
-      for (auto& photo : results) {
-        CLyMultiGridSrcItem* item = _pv->srcItemList->get(photo.index);
-        if (!item || photo.bitmap) continue;
-        item->setChecked(false);
-        item->setPath(_pv->previousPath);
-        if (photo.index < (int)_pv->imagePaths.size()) _pv->imagePaths[photo.index] = _pv->previousPath;
-      }
+    // A replacement that failed leaves the old photo: its bitmap was never
+    // replaced, only its path is given back.
+    for (int i = 0; i < _pv->srcItemList->count(); ++i) {
+      CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+      if (!item || !item->isChecked()) continue;
+      item->setChecked(false);
+      item->setPath(_pv->previousPath);
+      if (i < (int)_pv->imagePaths.size()) _pv->imagePaths[i] = _pv->previousPath;
       _pv->redrawPending = false;
     }
     _pv->previousPath.clear();
