@@ -50,6 +50,18 @@ bool parseSize(const char* text, int& w, int& h) {
   return text && sscanf(text, "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
 }
 
+// Every cell of the screen has a picture: a photo or its EXIF thumbnail.
+bool cellsFilled(CLyMainView* view) {
+  if (!view || !view->getMultiGrid()) return false;
+  const CLyMultiGridSrcItemList* items = view->getSrcItemList();
+  if (items->count() < 2) return false;
+  for (int i = 0; i < items->count(); ++i) {
+    CLyMultiGridSrcItem* item = items->get(i);
+    if (!item->isFake() && !item->getBitmap()) return false;
+  }
+  return true;
+}
+
 // Every photo of the screen is decoded and nothing is pending.
 bool photosShown(CLyMainView* view) {
   if (!view || view->isDecoding() || !view->getMultiGrid()) return false;
@@ -92,9 +104,15 @@ class ScreenshotApp : public CLyApp {
 
   static void __onRenderPost(void* data, Evas*, void*) {
     auto* self = static_cast<ScreenshotApp*>(data);
+    const bool times = getenv("PICTAVO_LAUNCH_TIMES") != nullptr;
+    if (self->mFirstFilledMs < 0 && cellsFilled(self->getMainView())) {
+      self->mFirstFilledMs = msSinceStart();
+      if (times)
+        fprintf(stderr, "pictavo: first frame with every cell %.1f ms after start\n", self->mFirstFilledMs);
+    }
     if (!self->mReady || self->mFirstFrameMs >= 0) return;
     self->mFirstFrameMs = msSinceStart();
-    if (getenv("PICTAVO_LAUNCH_TIMES"))
+    if (times)
       fprintf(stderr, "pictavo: first frame with every photo %.1f ms after start\n", self->mFirstFrameMs);
   }
 
@@ -154,6 +172,7 @@ class ScreenshotApp : public CLyApp {
   bool mReady = false;
   double mReadyAt = 0;
   double mFirstFrameMs = -1;
+  double mFirstFilledMs = -1;
   int mStatus = 1;
 };
 

@@ -3,6 +3,7 @@
 // orientation tag so that only a viewer honouring the tag shows them upright.
 //
 //   bench_make_samples OUTDIR [--size WxH] [--count N] [--quality Q] [--noise SIGMA]
+//                             [--exif-thumbnail]
 //
 // Default: six 1600 x 1200 scenes, quality 90, light sensor noise; photos 2
 // and 5 carry orientation 6 (stored turned a quarter counter-clockwise).
@@ -199,10 +200,24 @@ Image turnCounterClockwise(const Image& in) {
   return out;
 }
 
-bool writeJpeg(const std::string& path, const Image& img, int quality, int orientation) {
+// The picture shrunk by whole blocks to about 160 px wide, as a camera's
+// EXIF preview.
+std::vector<uint8_t> thumbnailOf(const Image& img) {
+  const int step = std::max(1, img.w / 160);
+  const int tw = img.w / step, th = img.h / step;
+  return pictavo::test::jpegBytes(tw, th, [&](int y, uint8_t* row) {
+    for (int x = 0; x < tw; x++)
+      memcpy(row + 3 * x, &img.rgb[3 * ((size_t)y * step * img.w + (size_t)x * step)], 3);
+  });
+}
+
+bool writeJpeg(const std::string& path, const Image& img, int quality, int orientation, bool thumbnail) {
   pictavo::test::JpegOptions options;
   options.quality = quality;
-  if (orientation >= 1) options.app1 = pictavo::test::exifWithOrientation(orientation);
+  if (orientation >= 1 || thumbnail)
+    options.app1 =
+        pictavo::test::exifWithOrientation(orientation >= 1 ? orientation : 1, pictavo::test::ExifPlace::IFD0,
+                                           false, thumbnail ? thumbnailOf(img) : std::vector<uint8_t>());
   const bool ok = pictavo::test::writeJpegRows(
       path, img.w, img.h,
       [&](int y, uint8_t* row) { memcpy(row, &img.rgb[(size_t)y * img.w * 3], (size_t)img.w * 3); }, options);
@@ -212,7 +227,8 @@ bool writeJpeg(const std::string& path, const Image& img, int quality, int orien
 
 int usage() {
   fprintf(stderr,
-          "usage: bench_make_samples OUTDIR [--size WxH] [--count N] [--quality Q] [--noise SIGMA]\n");
+          "usage: bench_make_samples OUTDIR [--size WxH] [--count N] [--quality Q] [--noise SIGMA]\n"
+          "                          [--exif-thumbnail]\n");
   return 2;
 }
 
@@ -223,8 +239,13 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   int w = 1600, h = 1200, count = 6, quality = 90;
   float noise = 3.0f;
+  bool thumbnails = false;
   for (int i = 2; i < argc; i++) {
     std::string a = argv[i];
+    if (a == "--exif-thumbnail") {
+      thumbnails = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     const char* v = argv[++i];
     if (a == "--size") {
@@ -252,7 +273,7 @@ int main(int argc, char** argv) {
     if (sideways) img = turnCounterClockwise(img);
     char name[64];
     snprintf(name, sizeof name, "/sample_%d.jpg", i + 1);
-    if (!writeJpeg(dir + name, img, quality, sideways ? 6 : 1)) return 1;
+    if (!writeJpeg(dir + name, img, quality, sideways ? 6 : 1, thumbnails)) return 1;
     printf("%s%s\n", dir.c_str(), name);
   }
   return 0;

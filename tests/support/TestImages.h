@@ -65,10 +65,17 @@ enum class ExifPlace { IFD0, IFD1_ONLY };
 // An EXIF block (starting "Exif\0\0") holding just the orientation, made by
 // libexif: in IFD 0 or only in IFD 1, in Intel or Motorola byte order.
 inline std::vector<uint8_t> exifWithOrientation(int orientation, ExifPlace place = ExifPlace::IFD0,
-                                                bool bigEndian = false) {
+                                                bool bigEndian = false,
+                                                const std::vector<uint8_t>& thumbnail = {}) {
   const ExifByteOrder order = bigEndian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
   ExifData* exif = exif_data_new();
   exif_data_set_byte_order(exif, order);
+  if (!thumbnail.empty()) {
+    // The camera's preview JPEG, kept by libexif after IFD 1.
+    exif->data = static_cast<unsigned char*>(malloc(thumbnail.size()));
+    memcpy(exif->data, thumbnail.data(), thumbnail.size());
+    exif->size = static_cast<unsigned int>(thumbnail.size());
+  }
   ExifEntry* entry = exif_entry_new();
   exif_content_add_entry(exif->ifd[place == ExifPlace::IFD0 ? EXIF_IFD_0 : EXIF_IFD_1], entry);
   exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
@@ -159,6 +166,36 @@ inline bool writeJpegRows(const std::string& path, int w, int h,
   jpeg_destroy_compress(&c);
   const bool ok = fflush(f) == 0 && !ferror(f);
   return fclose(f) == 0 && ok;
+}
+
+// A small baseline JPEG in memory, as cameras keep for a preview.
+inline std::vector<uint8_t> jpegBytes(int w, int h, const std::function<void(int, uint8_t*)>& row,
+                                      int quality = 80) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> line(static_cast<size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    row(static_cast<int>(c.next_scanline), line.data());
+    JSAMPROW r = line.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  free(buffer);
+  return out;
 }
 
 inline bool writeJpeg(const std::string& path, int w, int h, const PixelFn& pixel,
