@@ -102,7 +102,6 @@ Bitmap* decodeExifThumbnail(const std::string& path, int* orientation) {
   exif_loader_get_buf(loader, &block, &blockSize);
   Bitmap* bitmap = nullptr;
   if (block && blockSize > 0) {
-    if (orientation) *orientation = readExifOrientation(block, blockSize);
     ExifData* data = exif_data_new();
     if (data) {
       exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
@@ -121,6 +120,8 @@ Bitmap* decodeExifThumbnail(const std::string& path, int* orientation) {
     }
   }
   exif_loader_unref(loader);
+  // The orientation as the photo's own decode reads it (IFD 0 or 1).
+  if (bitmap && orientation) *orientation = readExifOrientation(path);
   return bitmap;
 }
 

@@ -109,7 +109,10 @@ void CLyMainView::_startDecoding(const std::vector<int>& indexes) {
       previews = true;
     }
   }
-  if (previews) _drawGrid();
+  if (previews) {
+    LYLOG_D("Thumbnails first");
+    _drawGrid();
+  }
   _pv->decoding = true;
   _pv->decoderThreads = threads;
   for (CLyImageDecoderThread* thread : threads) {
