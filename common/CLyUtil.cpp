@@ -3,7 +3,6 @@
 #include <Ecore_File.h>
 #include <Eina.h>
 #include <fcntl.h>
-#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 #include "platform/core/CLyLog.h"
 #include "platform/feedback.h"
 #include "platform/media_content.h"
-#include "platform/notification.h"
 #include "platform/storage.h"
 #include "platform/uxt_theme.h"
 
@@ -214,8 +212,6 @@ CLyUtil::SaveLocation CLyUtil::chooseSavePath(std::string& path) {
     root = LY_INTERNAL_STORAGE_ROOT;
     location = SaveLocation::INTERNAL;
   } else if (!isExternalMemoryLow()) {
-    notification_status_message_post(dgettext(
-        "pictavo", "IDS_IDLE_TPOP_ITEMS_SAVED_TO_SD_CARD_INSTEAD_OF_DEFAULT_LOCATION_HDEVICE_STORAGE"));
     root = LY_EXTERNAL_STORAGE_ROOT;
     location = SaveLocation::EXTERNAL;
   } else {

@@ -43,10 +43,12 @@ class CLyUtil {
   static void getFileName(std::string& name);
 
   // Where the next collage goes: internal storage unless it is low, then the
-  // SD card (with a notification), else nowhere (NONE, "Low memory"). Creates
-  // the album folder and fills `path` with the file path, mapped to the
-  // desktop folder standing for the storage. The name is only wished for:
-  // publishFile takes it, or the next free one, when the file is complete.
+  // SD card, else nowhere (NONE, "Low memory"). Creates the album folder and
+  // fills `path` with the file path, mapped to the desktop folder standing
+  // for the storage. The name is only wished for: publishFile takes it, or
+  // the next free one, when the file is complete. EXTERNAL posts nothing:
+  // the caller tells the user about the SD card once the file is there, so
+  // a save that then fails never claims to have gone anywhere.
   static SaveLocation chooseSavePath(std::string& path);
   // The file path for a save under `deviceRoot` (one of the two roots above),
   // with the album folder created.

@@ -62,7 +62,7 @@ CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
 
   CLyMultiGridDrawRectList* cells = new (std::nothrow) CLyMultiGridDrawRectList();
   if (!cells) {
-    LYLOG_E("Failed to create draw rect list");
+    LYLOG_E("Failed to create drawRectList");
     return saved;
   }
   request.cells->copyItems(cells);
@@ -71,7 +71,7 @@ CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
   CropSnapshot snapshot(request.items);
   CLyMultiGrid* grid = new (std::nothrow) CLyMultiGrid(cells, request.items, width, height);
   if (!grid) {
-    LYLOG_E("Failed to create save grid");
+    LYLOG_E("Failed to create multiGrid");
   } else {
     grid->setSaveMode(true);
     grid->setUseGl(false);
@@ -80,7 +80,7 @@ CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
     grid->setBorderMarginValue(request.margin);
     grid->setBorderRoundnessValue(request.roundness);
     if (!grid->prepare(win, parent) || !grid->create(parent, nullptr)) {
-      LYLOG_E("Failed to create save grid");
+      LYLOG_E("Failed to create multiGrid view");
       grid->destroy();
     } else {
       grid->refresh();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,32 +18,51 @@ constexpr double kToastSeconds = 2.0;
 std::mutex gMutex;
 std::vector<std::string> gPosted;
 Evas_Object* gWindow = nullptr;
+// One toast at a time: later messages wait their turn, so none hides another.
+Evas_Object* gToast = nullptr;
+std::deque<std::string> gWaiting;
+
+void showNextToast();
 
 // Watched at the object level: evas holds back the DEL callback of an object
 // whose events are frozen (as while another application starts).
 void onWindowDel(void*, const Efl_Event* event) {
-  if (gWindow == event->object) gWindow = nullptr;
+  if (gWindow != event->object) return;
+  gWindow = nullptr;
+  gToast = nullptr;  // a child of the window
+  gWaiting.clear();
+}
+
+void onToastDel(void*, Evas*, Evas_Object* toast, void*) {
+  if (gToast != toast) return;
+  gToast = nullptr;
+  showNextToast();
 }
 
 void onToastTimeout(void*, Evas_Object* popup, void*) {
   evas_object_del(popup);
 }
 
-void showToast(Evas_Object* window, const char* message) {
-  Evas_Object* popup = elm_popup_add(window);
+void showNextToast() {
+  if (gToast || !gWindow || gWaiting.empty()) return;
+  const std::string message = gWaiting.front();
+  gWaiting.pop_front();
+  Evas_Object* popup = elm_popup_add(gWindow);
   if (!popup) {
     LYLOG_E("Cannot create toast");
     return;
   }
   evas_object_name_set(popup, NOTIFICATION_TOAST_NAME);
-  // Like a toast: the user keeps working while it shows.
+  // Like a toast: the user keeps working while it shows, touching through it.
   elm_popup_allow_events_set(popup, EINA_TRUE);
+  evas_object_pass_events_set(popup, EINA_TRUE);
   elm_popup_orient_set(popup, ELM_POPUP_ORIENT_BOTTOM);
   evas_object_size_hint_weight_set(popup, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-  elm_object_text_set(popup, message);
+  elm_object_text_set(popup, message.c_str());
   elm_popup_timeout_set(popup, kToastSeconds);
   evas_object_smart_callback_add(popup, "timeout", onToastTimeout, nullptr);
-  evas_object_smart_callback_add(popup, "block,clicked", onToastTimeout, nullptr);
+  evas_object_event_callback_add(popup, EVAS_CALLBACK_DEL, onToastDel, nullptr);
+  gToast = popup;
   evas_object_show(popup);
 }
 
@@ -50,6 +70,11 @@ void showToast(Evas_Object* window, const char* message) {
 
 extern "C" void notification_set_window(Evas_Object* window) {
   if (gWindow) efl_event_callback_del(gWindow, EFL_EVENT_DEL, onWindowDel, nullptr);
+  gWaiting.clear();
+  if (Evas_Object* toast = gToast) {
+    gToast = nullptr;
+    evas_object_del(toast);
+  }
   gWindow = window;
   if (gWindow) efl_event_callback_add(gWindow, EFL_EVENT_DEL, onWindowDel, nullptr);
 }
@@ -65,7 +90,10 @@ extern "C" int notification_status_message_post(const char* message) {
     std::lock_guard<std::mutex> lock(gMutex);
     gPosted.emplace_back(message);
   }
-  if (Evas_Object* window = gWindow) showToast(window, message);
+  if (gWindow) {
+    gWaiting.emplace_back(message);
+    showNextToast();
+  }
   return NOTIFICATION_ERROR_NONE;
 }
 

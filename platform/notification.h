@@ -1,6 +1,7 @@
 #pragma once
 // Status messages: a short toast (about 2 seconds) on the application's
-// window, and a log line. Posted texts are kept for tests.
+// window, and a log line. Toasts show one after another and let touches
+// through to what lies below. Posted texts are kept for tests.
 
 #include <Evas.h>
 #include <stddef.h>

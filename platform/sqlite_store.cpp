@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/core/CLyLog.h"
 #include "platform/core/CLyRegularFile.h"
@@ -13,6 +14,18 @@ namespace {
 // Another process holding the write lock normally finishes within
 // milliseconds; wait this long before giving up.
 constexpr int kBusyTimeoutMs = 5000;
+// What keeps the database from being used: "" when it is sound, else the
+// check's first finding or the error that stopped it (a lock held too long).
+std::string quickCheck(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  const bool ran = sqlite3_prepare_v2(db, "PRAGMA quick_check(1);", -1, &stmt, nullptr) == SQLITE_OK &&
+                   sqlite3_step(stmt) == SQLITE_ROW;
+  const char* verdict = ran ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+  std::string problem = verdict ? (strcmp(verdict, "ok") == 0 ? "" : verdict) : sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return problem;
+}
+
 }  // namespace
 
 std::string storePath(const char* envOverride, const char* name) {
@@ -44,6 +57,13 @@ sqlite3* openStore(const std::string& path, const char* schema) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // A damaged file is left exactly as it is, for the user or a repair tool:
+  // nothing is written into a database that fails its check.
+  if (const std::string problem = quickCheck(db); !problem.empty()) {
+    LYLOG_E("Cannot use %s: %s", path.c_str(), problem.c_str());
+    sqlite3_close(db);
+    return nullptr;
+  }
   char* error = nullptr;
   // WAL lets readers and one writer work at once across processes; the
   // journal mode is a property of the file, so setting it again is harmless.

@@ -37,6 +37,9 @@ class CLyMainView : public app_assist::WContentViewController,
   enum Tab { TAB_NONE = -1, TAB_LAYOUT = 0, TAB_RATIO = 1, TAB_BORDER = 2 };
   // What the decoder threads of the running batch are for.
   enum DecodeMode { DECODE_INITIAL = 0, DECODE_ADDED = 1, DECODE_REPLACED = 2 };
+  // Evas object names of the screen's popups.
+  static constexpr const char* kDiscardPopupName = "Main view discard popup";
+  static constexpr const char* kLowMemoryPopupName = "Main view low memory popup";
 
   CLyMainView();
   CLyMainView(const CLyMainView&) = delete;

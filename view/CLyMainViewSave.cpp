@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kTextDomain = "pictavo";
 constexpr int kSaveLimit = 2000;
 constexpr int kMaxImages = 6;
+// Input waits this long while another application starts.
+constexpr double kLaunchFreeze = 1.6;
 
 Evas_Object* windowObject() {
   app_assist::WWindowController* window = CLyAppData::getInstance()->getWindowController();
@@ -48,16 +50,20 @@ void CLyMainView::_saveBtnSelected() {
 }
 
 bool CLyMainView::_saveFile() {
+  if (_pv->decoding) {
+    // Photos still decoding have no pixels yet: the picture would lack them.
+    LYLOG_W("Photos are still decoding: nothing saved");
+    return false;
+  }
   std::string path;
   const CLyUtil::SaveLocation location = CLyUtil::chooseSavePath(path);
   if (location == CLyUtil::SaveLocation::NONE) {
-    LYLOG_W("Low memory");
     _showLowMemoryPopup();
     _closeOptionPanel();
     return false;
   }
   const bool saved = _saveGrid(location == CLyUtil::SaveLocation::EXTERNAL, path);
-  // After the save the screen is ready for the next change.
+  // Whatever the outcome, the screen goes back to rest for the next change.
   if (_pv->cellFocused) {
     _focusOutGrid();
   } else if (isPortrait() && _pv->toolbarAtBottom) {
@@ -91,12 +97,17 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
   request.background = grid->getBackgroundColor();
   request.limit = kSaveLimit;
   const CLySavedCollage result = CLyMultiGridSaver::save(windowObject(), _pv->baseLayout, request, path);
-  // A picture that is written counts as saved, catalogued or not.
+  // A picture that is written counts as saved, catalogued or not. Without
+  // one the user hears of no success, and the collage stays marked changed:
+  // Save stays at hand and leaving still asks.
   const bool saved = result.result != CLySaveResult::FAILED;
   if (saved) {
+    if (toSdCard) _notify("IDS_IDLE_TPOP_ITEMS_SAVED_TO_SD_CARD_INSTEAD_OF_DEFAULT_LOCATION_HDEVICE_STORAGE");
     _notify("IDS_IMGE_TPOP_CHANGES_SAVED_IN_COLLAGE_ALBUM");
     _pv->savedPath = result.path;
     grid->notifyChanged(false);
+  } else {
+    LYLOG_E("Failed to save %s", path.c_str());
   }
   LYLOG_D("Saving done");
   return saved;
@@ -139,10 +150,16 @@ void CLyMainView::_moreBtnSelected() {
 }
 
 void CLyMainView::_share() {
+  // What is shared is the saved file: unsaved changes are saved first.
   if (_isGridChanged() && !_saveFile()) return;
-  if (_pv->savedPath.empty()) return;
+  if (_pv->savedPath.empty()) {
+    LYLOG_W("Nothing saved to share");
+    return;
+  }
   app_control_h request = CLyUtil::createShareRequest(_pv->savedPath.c_str());
-  if (request) CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, nullptr, 0);
+  if (request)
+    CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, getEvasObj(),
+                                                            kLaunchFreeze);
 }
 
 bool CLyMainView::onPop() {
@@ -174,6 +191,7 @@ void CLyMainView::_showDiscardPopup() {
     LYLOG_E("Failed to create popup");
     return;
   }
+  popup->setName(kDiscardPopupName);
   popup->setTextDomain(kTextDomain);
   popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
   popup->addButton("IDS_KARVO_BUTTON_DISCARD", [this](bool* destroy) {
@@ -192,6 +210,7 @@ void CLyMainView::_showLowMemoryPopup() {
     LYLOG_E("Failed to create popup");
     return;
   }
+  popup->setName(kLowMemoryPopupName);
   popup->setTextDomain(kTextDomain);
   popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
   popup->addButton("IDS_MF_OPT_SETTINGS", [this](bool* destroy) {
@@ -203,5 +222,7 @@ void CLyMainView::_showLowMemoryPopup() {
 
 void CLyMainView::_launchSettingsStorage() {
   app_control_h request = CLyUtil::createStorageSettingsRequest();
-  if (request) CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, nullptr, 0);
+  if (request)
+    CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, getEvasObj(),
+                                                            kLaunchFreeze);
 }

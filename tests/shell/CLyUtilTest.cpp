@@ -109,7 +109,7 @@ TEST(CLyUtilFile, MakeDirAndTheLocalTimeName) {
   EXPECT_LE(mktime(&parsed) - before, 2);
 }
 
-// Internal storage, else the SD card with a notification, else nowhere.
+// Internal storage, else the SD card, else nowhere.
 TEST(CLyUtilFile, SavePathFollowsTheStorageRule) {
   TempDir dir;
   std::string path;
@@ -128,9 +128,8 @@ TEST(CLyUtilFile, SavePathFollowsTheStorageRule) {
   notification_clear_posted();
   ASSERT_EQ(CLyUtil::chooseSavePath(path), CLyUtil::SaveLocation::EXTERNAL);
   EXPECT_TRUE(isAlbumName(path, dir.path() + "/DCIM/Collage/")) << path;
-  ASSERT_EQ(notification_get_posted_count(), 1u);
-  EXPECT_EQ(take(notification_get_posted(0)),
-            "IDS_IDLE_TPOP_ITEMS_SAVED_TO_SD_CARD_INSTEAD_OF_DEFAULT_LOCATION_HDEVICE_STORAGE");
+  // No file yet: the screen tells of the SD card once the picture is there.
+  EXPECT_EQ(notification_get_posted_count(), 0u);
   ScopedEnv noCard("PICTAVO_SDCARD_DIR", nullptr);
   LogCapture log;
   path.clear();
