@@ -6,6 +6,7 @@
 #include "app-assist/WDeletionHook.h"
 #include "platform/core/CLyLog.h"
 #include "platform/efl_extension.h"
+#include "platform/window_rotation.h"
 
 namespace app_assist {
 
@@ -89,9 +90,11 @@ void WMenuPopupController::__onMenuDel(void* data, Evas_Object* obj) {
 
 void WMenuPopupController::_move() {
   if (!_mp->_ctxpopup || _mp->_winRef.expired()) return;
+  // The platform's screen: on a desktop the window, which is not the
+  // display it sits on, and "turns" with its shape.
   int w = 0, h = 0;
-  elm_win_screen_size_get(_mp->_win, nullptr, nullptr, &w, &h);
-  int rotation = elm_win_rotation_get(_mp->_win);
+  window_screen_size_get(_mp->_win, &w, &h);
+  int rotation = window_rotation_get(_mp->_win);
   if (rotation == 90 || rotation == 270) {
     int t = w;
     w = h;

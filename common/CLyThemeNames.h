@@ -151,6 +151,10 @@ constexpr const char* kTitleLeftButton = "naviframe/title_left";
 constexpr const char* kMoreButton = "naviframe/more/default";
 constexpr const char* kFloatingButton = "floatingbutton/pictavo";
 constexpr const char* kColorPlane = "colorplane";
+// Popups, their buttons, and the popup's action (its last button) in the accent.
+constexpr const char* kPopup = "pictavo";
+constexpr const char* kPopupButton = "popup/pictavo";
+constexpr const char* kPopupActionButton = "popup/pictavo_action";
 }  // namespace Style
 
 // The naviframe page of the overlay: the view framework puts the more button

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr double kToastSeconds = 2.0;
+// The popup style of the application's theme for status messages; without
+// it the popup keeps the toolkit's default look.
+constexpr const char* kToastStyle = "toast";
 
 std::mutex gMutex;
 std::vector<std::string> gPosted;
@@ -53,10 +56,12 @@ void showNextToast() {
     return;
   }
   evas_object_name_set(popup, NOTIFICATION_TOAST_NAME);
+  elm_object_style_set(popup, kToastStyle);
   // Like a toast: the user keeps working while it shows, touching through it.
   elm_popup_allow_events_set(popup, EINA_TRUE);
   evas_object_pass_events_set(popup, EINA_TRUE);
-  elm_popup_orient_set(popup, ELM_POPUP_ORIENT_BOTTOM);
+  // Across the bottom: a long message wraps within the window's width.
+  elm_popup_align_set(popup, ELM_NOTIFY_ALIGN_FILL, 1.0);
   evas_object_size_hint_weight_set(popup, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
   elm_object_text_set(popup, message.c_str());
   elm_popup_timeout_set(popup, kToastSeconds);

@@ -38,6 +38,17 @@ Evas_Object* windowObject() {
   return window ? window->getEvasObj() : nullptr;
 }
 
+// The app's look for its popups; the last button is the popup's action.
+void stylePopup(Evas_Object* popup) {
+  elm_object_style_set(popup, Style::kPopup);
+}
+void styleButton(Evas_Object* button) {
+  elm_object_style_set(button, Style::kPopupButton);
+}
+void styleActionButton(Evas_Object* button) {
+  elm_object_style_set(button, Style::kPopupActionButton);
+}
+
 bool isPortrait() {
   const int rotation = CLyAppData::getInstance()->getWindowRotation();
   return rotation == 0 || rotation == 180;
@@ -193,12 +204,17 @@ void CLyMainView::_showDiscardPopup() {
   }
   popup->setName(kDiscardPopupName);
   popup->setTextDomain(kTextDomain);
-  popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
-  popup->addButton("IDS_KARVO_BUTTON_DISCARD", [this](bool* destroy) {
-    *destroy = false;
-    _pv->discardConfirmed = true;
-    popOut();
-  });
+  popup->setOnPopupObject(stylePopup);
+  popup->addButton(
+      "IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; }, styleButton);
+  popup->addButton(
+      "IDS_KARVO_BUTTON_DISCARD",
+      [this](bool* destroy) {
+        *destroy = false;
+        _pv->discardConfirmed = true;
+        popOut();
+      },
+      styleActionButton);
   attachPopup(popup);
 }
 
@@ -212,11 +228,16 @@ void CLyMainView::_showLowMemoryPopup() {
   }
   popup->setName(kLowMemoryPopupName);
   popup->setTextDomain(kTextDomain);
-  popup->addButton("IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; });
-  popup->addButton("IDS_MF_OPT_SETTINGS", [this](bool* destroy) {
-    *destroy = true;
-    _launchSettingsStorage();
-  });
+  popup->setOnPopupObject(stylePopup);
+  popup->addButton(
+      "IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; }, styleButton);
+  popup->addButton(
+      "IDS_MF_OPT_SETTINGS",
+      [this](bool* destroy) {
+        *destroy = true;
+        _launchSettingsStorage();
+      },
+      styleActionButton);
   attachPopup(popup);
 }
 

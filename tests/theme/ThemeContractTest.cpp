@@ -124,8 +124,20 @@ TEST_F(ThemeContractTest, EveryStyleComesFromPictavosTheme) {
     }
   }
   for (const char* style : {T::Style::kTitleRightButton, T::Style::kTitleLeftButton, T::Style::kMoreButton,
-                            T::Style::kFloatingButton})
+                            T::Style::kFloatingButton, T::Style::kPopupButton, T::Style::kPopupActionButton})
     EXPECT_EQ(themeFileOf(std::string("elm/button/base/") + style), extension) << style;
+  // Every group of the popups' style: a missing one would fall back to a
+  // group of another shape.
+  const std::string popup = std::string("popup/") + T::Style::kPopup;
+  for (const std::string& group :
+       {"elm/popup/base/" + std::string(T::Style::kPopup), "elm/popup/content/" + popup,
+        "elm/popup/buttons1/" + popup, "elm/popup/buttons2/" + popup, "elm/popup/buttons3/" + popup,
+        "elm/label/base/" + popup, "elm/notify/bottom/" + popup, "elm/notify/block_events/" + popup,
+        // the more menu's style, which the view framework asks for
+        std::string("elm/ctxpopup/base/more/default"), std::string("elm/ctxpopup/bg/more/default"),
+        std::string("elm/ctxpopup/arrow/more/default"), std::string("elm/list/item/more/default"),
+        std::string("elm/list/item_odd/more/default")})
+    EXPECT_EQ(themeFileOf(group), extension) << group;
   // The default theme has its own back button: only the overlay replaces it.
   EXPECT_EQ(themeFileOf(std::string("elm/button/base/") + T::Style::kBackButton), overlay);
   EXPECT_EQ(themeFileOf(T::Page::kGroup), overlay);
