@@ -196,11 +196,15 @@ TEST(SaveFlowTest, BackKeyUndoesOneThingAtATime) {
 TEST(SaveFlowTest, NothingToLoseLeavesAtOnce) {
   SaveWorld world;
   const std::string a = world.photo("a.jpg", 1), b = world.photo("b.jpg", 2);
-  // Saved and unchanged since.
+  // Saved and unchanged since; the open panel closes after the save.
   runApp({a, b}, [&](TestApp& app) {
     ASSERT_TRUE(waitForCollage(app));
     Pointer pointer{app.evas()};
+    ASSERT_TRUE(tapToolbar(app, pointer, 1));
+    ASSERT_NE(screenPart(app, Base::kGengridOptions), nullptr);
     ASSERT_TRUE(tapSave(app, pointer));
+    settle(0.5);
+    EXPECT_EQ(screenPart(app, Base::kGengridOptions), nullptr);
     pointer.key("Escape");
     EXPECT_TRUE(runMainLoopUntil([] { return ui_app_exit_requested(); }, 2.0));
     EXPECT_EQ(findPopup(app, CLyMainView::kDiscardPopupName), nullptr);
