@@ -204,11 +204,22 @@ TEST(SaveFaultTest, KilledSaveLeavesTheWholeFileOrNothing) {
   }
   EXPECT_GT(cutShort, 0) << "no kill landed inside a save";
 
-  const Texts pictures = visible(album);
+  // What the start must leave alone: a save still running in another
+  // process, and files that only look alike.
+  const pid_t running = spawnQuiet({"/bin/sleep", "30"});
+  ASSERT_GT(running, 0);
+  const Texts kept = {".collage.jpg.part-" + std::to_string(running) + "-0.jpg", ".collage.jpg",
+                      "x.part-1-0.jpg"};
+  Texts expected = visible(album);
+  for (const std::string& name : kept) ASSERT_TRUE(writeFileBytes(album + "/" + name, "not ours"));
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
   runApp({photos[0], photos[1]}, [&](TestApp& app) {
     ASSERT_TRUE(waitForCollage(app));
-    EXPECT_EQ(listFolder(album), pictures) << "the next start removes what the killed saves left";
+    EXPECT_EQ(listFolder(album), expected) << "the next start removes what the killed saves left";
   });
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
 }
 
 TEST(SaveFaultTest, LockedOrDamagedMediaDatabaseKeepsThePicture) {
