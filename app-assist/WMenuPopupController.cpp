@@ -4,6 +4,7 @@
 
 #include "app-assist/IWEvasObject.h"
 #include "app-assist/WDeletionHook.h"
+#include "app-assist/WTimer.h"
 #include "platform/core/CLyLog.h"
 #include "platform/efl_extension.h"
 #include "platform/window_rotation.h"
@@ -145,7 +146,11 @@ void WMenuPopupController::__onItemSelected(void* data, Evas_Object* obj, void*)
   // A copy: the callback may close the menu, which frees the list.
   std::function<void()> cb = self->_mp->_itemCallbacks[index];
   if (cb) cb();
-  if (!weak.expired() && ctx) evas_object_del(ctx);
+  if (weak.expired() || !ctx) return;
+  // Deleted once the list has finished with its selection: deleting it
+  // from inside its own callback leaves the toolkit half way through it.
+  evas_object_hide(ctx);
+  WTimer::addJob([ctx](void*) { evas_object_del(ctx); }, nullptr, ctx);
 }
 
 bool WMenuPopupController::showMenu() {
