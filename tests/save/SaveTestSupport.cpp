@@ -22,7 +22,7 @@
 #include "platform/brelmo_log.h"
 #include "platform/media_content.h"
 #include "platform/notification.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "view/CLyMainView.h"
 
 // Evas.h does not declare it outside its beta API.
