@@ -180,10 +180,12 @@ TEST(SaveFaultTest, KilledSaveLeavesTheWholeFileOrNothing) {
 
   // The render command saves through the same code; each round kills it a
   // little later after its temporary file appears.
+  const char* bin = getenv("PICTAVO_BIN");
+  ASSERT_TRUE(bin && *bin) << "PICTAVO_BIN names the program under test";
   int cutShort = 0;
   for (int round = 0; round < 6; ++round) {
-    Texts args = {PICTAVO_BINARY, "--render", album + "/collage " + std::to_string(round) + ".jpg",
-                  "--screen", "2000x2000"};
+    Texts args = {bin, "--render", album + "/collage " + std::to_string(round) + ".jpg", "--screen",
+                  "2000x2000"};
     args.insert(args.end(), photos.begin(), photos.end());
     const pid_t pid = spawnQuiet(args);
     ASSERT_GT(pid, 0);
