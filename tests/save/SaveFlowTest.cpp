@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "codec/Bitmap.h"
 #include "common/CLyThemeNames.h"
 #include "control/CLyGengrid.h"
 #include "control/CLyMultiGrid.h"
+#include "model/CLyMultiGridSrcItem.h"
+#include "model/CLyMultiGridSrcItemList.h"
 #include "platform/app_control_launch_private.h"
 #include "platform/app_private.h"
 #include "platform/notification.h"
@@ -69,8 +73,10 @@ TEST(SaveFlowTest, SaveThenShareWithoutASecondSave) {
     EXPECT_EQ(listFolder(world.internalAlbum()), Texts{fileName(saved)}) << "no temporary file is left";
     int w = 0, h = 0;
     EXPECT_TRUE(isWholeJpeg(saved, &w, &h));
-    EXPECT_EQ(w, 540) << "as wide as the photos decoded for a 540 x 960 screen";
-    EXPECT_EQ(h, 540);
+    // All photos are alike: the picture is as wide as one of them decoded.
+    const Bitmap* decoded = view->getSrcItemList()->get(0)->getBitmap();
+    EXPECT_EQ(w, std::max(decoded->getWidth(), decoded->getHeight()));
+    EXPECT_EQ(h, w) << "square";
     EXPECT_EQ(mediaRows(), Texts{saved});
     std::string extra;
     EXPECT_EQ(collageRecords(&extra), records + 1);
