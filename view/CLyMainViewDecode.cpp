@@ -129,7 +129,13 @@ void CLyMainView::onInvalidateMultiGrid(int index, Bitmap* bitmap) {
     LYLOG_E("Invalid pipe");
     return;
   }
-  if (!ecore_pipe_write(_pv->decoderPipe, "", 1)) LYLOG_E("Failed to write pipe");
+  // One writer at a time: an Ecore pipe writes a message's size and its
+  // bytes apart, and two threads writing at once break its framing for good
+  // (the batch then never completes).
+  _lock();
+  const bool written = ecore_pipe_write(_pv->decoderPipe, "", 1);
+  _unlock();
+  if (!written) LYLOG_E("Failed to write pipe");
 }
 
 // On a decoder thread: counts the result and keeps it for the main loop,
