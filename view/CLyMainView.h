@@ -148,7 +148,7 @@ class CLyMainView : public app_assist::WContentViewController,
   void _removeGridImage();
   void _rotateGrid();
   void _createEditEffectView();
-  void _updateGridImageBitmap(Bitmap* bitmap);
+  void _updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path);
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

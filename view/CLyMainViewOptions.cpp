@@ -27,6 +27,7 @@
 #include "model/CLyMultiGridSrcItemList.h"
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/core/CLyLog.h"
+#include "view/CLyEditEffectView.h"
 #include "view/CLyMainView.h"
 #include "view/CLyMainViewImpl.h"
 
@@ -111,6 +112,8 @@ void CLyMainView::_onToolbarItem(int index, Elm_Object_Item* clicked, Elm_Object
       break;
     case ACTION_REPLACE:
       app_assist::WTimer::addJob([this](void*) { _launchReplacePicker(); }, nullptr, _pv->baseLayout);
+      // The picker is no panel: a second press asks for another photo.
+      if (CLyGengrid* toolbar = getToolbar()) toolbar->setSelectedItemState(false);
       break;
     case ACTION_EFFECT:
       _pv->effectIdler = app_assist::WTimer::addIdler(
@@ -528,20 +531,99 @@ void CLyMainView::_rotateGrid() {
     LYLOG_E("Invalid grid object");
     return;
   }
+  // Without a photo to turn the collage stays unchanged.
+  const int index = grid->getCurrentIndex();
+  if (index < 0 || index >= (int)_pv->imagePaths.size()) {
+    LYLOG_E("Invalid item index[%d]", index);
+    return;
+  }
   grid->rotate();
 }
 
 void CLyMainView::_createEditEffectView() {
-  LYLOG_W("The effect view comes with its own screen");
+  CLyMultiGrid* grid = getMultiGrid();
+  if (!grid) {
+    LYLOG_E("Invalid grid object");
+    return;
+  }
+  const int index = grid->getCurrentIndex();
+  if (index < 0 || index >= (int)_pv->imagePaths.size()) {
+    LYLOG_E("Invalid item index[%d]", index);
+    return;
+  }
+  auto* view = new (std::nothrow) CLyEditEffectView(this);
+  if (!view) {
+    LYLOG_E("Failed to create effectView");
+    return;
+  }
+  const std::string path = _pv->imagePaths[index];
+  view->setMoreKeyHandler([](bool* destroy) {
+    LYLOG_W("effectView More HW button");
+    *destroy = false;
+  });
+  // Cancel, Apply and the back key all end here; the view goes from a job,
+  // outside the button or key callback that is still running in it.
+  view->setCancelHandler([this](bool* destroy) {
+    LYLOG_W("effectView Back HW button");
+    *destroy = false;
+    app_assist::WTimer::addJob(
+        [this](void*) {
+          _pv->controls.detach(_pv->baseLayout, Base::kEditView, true);
+          _resetToolbarSelectState();
+        },
+        nullptr, _pv->baseLayout);
+  });
+  view->setApplyHandler([this, index, path](Bitmap* bitmap) { _updateGridImageBitmap(bitmap, index, path); });
+  view->setShapeQueryHandler(
+      [this, index](CLyFloatRectangle& drawRect, CLyRectangle& imageRect, double& radius) {
+        if (!getMultiGrid()) {
+          LYLOG_E("Failed to get multiGrid");
+          return false;
+        }
+        if (index >= _pv->drawRectList->getCount()) {
+          LYLOG_E("Failed to get drawRect");
+          return false;
+        }
+        CLyMultiGridSrcItem* item = _pv->srcItemList->get(index);
+        const CLyRectangle* crop = item ? item->getSrcRect() : nullptr;
+        if (!crop) {
+          LYLOG_E("Failed to get srcItem");
+          return false;
+        }
+        drawRect = _pv->drawRectList->get(index);
+        // The crop is kept as left, top, right, bottom.
+        imageRect = CLyRectangle(crop->x, crop->y, crop->w - crop->x, crop->h - crop->y);
+        radius = _pv->drawRectList->getRoundness();
+        return true;
+      });
+  Bitmap* copy = grid->clone(index);
+  if (!copy) {
+    LYLOG_E("Failed to create effectView");
+    view->destroy();
+    return;
+  }
+  view->setBitmap(copy);
+  view->setFilePath(path);
+  if (!view->prepare(windowObject(), _pv->baseLayout)) {
+    view->destroy();
+    _resetToolbarSelectState();
+    return;
+  }
+  _pv->controls.attach(_pv->baseLayout, view, Base::kEditView, true);
 }
 
-void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap) {
+// The photo with its effect goes back into its cell, which keeps its crop;
+// it is dropped when the cell no longer holds the photo that was edited.
+void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path) {
   CLyMultiGrid* grid = getMultiGrid();
-  if (!grid || !bitmap) {
+  CLyMultiGridSrcItem* item = _pv->srcItemList->get(index);
+  if (!grid || !bitmap || !item || !item->getBitmap() || index >= (int)_pv->imagePaths.size() ||
+      _pv->imagePaths[index] != path) {
+    LYLOG_E("Invalid item index[%d]", index);
     delete bitmap;
     return;
   }
   LYLOG_W("effectView Update image bitmap");
-  grid->updateBitmap(bitmap, -1, false);
+  grid->updateBitmap(bitmap, index, true);
   grid->notifyChanged(true);
 }
