@@ -218,7 +218,9 @@ bool CLyFocusBox::create(Evas_Object* parent, Evas_Object* swallow) {
   app_assist::wevasobject_add_deletion_hook(parent, onParentDel, _pImpl);
   evas_object_pass_events_set(image, EINA_TRUE);
   if (smartParent) evas_object_smart_member_add(image, smartParent);
-  evas_object_show(image);
+  // Shown only while something is painted on it: an empty canvas the size of
+  // the collage would still be blended into every frame.
+  evas_object_hide(image);
 
   std::string normal = resourceFile(kIconNormal);
   if (normal.empty()) LYLOG_E("Failed to get icon path");
@@ -265,10 +267,12 @@ void CLyFocusBox::resize() {
   _pImpl->canvas->clear();
   _pImpl->hasPainted = false;
   _pImpl->canvas->update();
+  if (_pImpl->image) evas_object_hide(_pImpl->image);
 }
 
 void CLyFocusBox::show(const CLyFloatRectangle& rect, int roundness) {
   if (!_pImpl || !_pImpl->canvas) return;
+  evas_object_show(_pImpl->image);
   CLyFloatRectangle color = themeColor(LY_COLOR_FOCUS, 0x3d, 0xb9, 0xcc, 0xff);
   const int line = scaled(4);
   _pImpl->canvas->strokeRoundRect(color, line, rect, roundness, roundness);
@@ -305,6 +309,7 @@ void CLyFocusBox::clear() {
   }
   if (_pImpl->canvas) _pImpl->canvas->update();
   _pImpl->hasPainted = false;
+  if (_pImpl->image) evas_object_hide(_pImpl->image);
 }
 
 void CLyFocusBox::clearFrame() {
@@ -336,6 +341,7 @@ void CLyFocusBox::clearFrame() {
   }
   _pImpl->hasPainted = false;
   _pImpl->hasHole = false;
+  if (_pImpl->image) evas_object_hide(_pImpl->image);
 }
 
 void CLyFocusBox::showHandlers(const std::vector<CLyFloatPoint>& positions) {

@@ -2,6 +2,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image-editor/IE_Engine.h"
 #include "image-editor/IE_PixelOps.h"
 #include "platform/core/CLyLog.h"
@@ -30,6 +34,39 @@ std::vector<Sample> sampleTable(int dstN, int srcN) {
     table[(size_t)i] = Sample{i0, i1, s - (float)i0};
   }
   return table;
+}
+
+// out = (second x (255 - a) + first x a) >> 8 on the first three bytes of
+// each pixel; the fourth byte of out keeps its value. out may be first or
+// second. Four pixels at a time in 16-bit lanes (the sum never exceeds
+// 255 x 255), then the rest one by one: the strength slider blends a whole
+// preview on every step.
+void blendPixels(const unsigned char* first, const unsigned char* second, unsigned char* out, size_t pixels,
+                 unsigned a) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wa = _mm_set1_epi16((short)a);
+  const __m128i wb = _mm_set1_epi16((short)(255u - a));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i fourth = _mm_set1_epi32((int)0xFF000000u);
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i * 4));
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i * 4));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i * 4));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wb),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(f, zero), wa)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), wb),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(f, zero), wa)),
+                                      8);
+    const __m128i blended = _mm_packus_epi16(lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
+                     _mm_or_si128(_mm_andnot_si128(fourth, blended), _mm_and_si128(fourth, o)));
+  }
+#endif
+  for (size_t b = i * 4; b < pixels * 4; b += 4)
+    for (size_t k = 0; k < 3; ++k)
+      out[b + k] = (unsigned char)((second[b + k] * (255u - a) + first[b + k] * a) >> 8);
 }
 
 }  // namespace
@@ -85,11 +122,7 @@ int IEL_Alpha_blending(IeImageInfo* src, IeImageInfo* dst, float alpha) {
     return check;
   }
   const unsigned a = (unsigned char)(alpha / 100.0f * 255.0f);
-  const size_t bytes = (size_t)src->width * (size_t)src->height * 4;
-  const unsigned char* s = src->pbBuf;
-  unsigned char* d = dst->pbBuf;
-  for (size_t i = 0; i < bytes; i += 4)
-    for (size_t k = 0; k < 3; ++k) d[i + k] = (unsigned char)((d[i + k] * (255u - a) + s[i + k] * a) >> 8);
+  blendPixels(src->pbBuf, dst->pbBuf, dst->pbBuf, (size_t)src->width * (size_t)src->height, a);
   return IE_ERROR_NONE;
 }
 
@@ -104,8 +137,5 @@ void IEL_Percent_blending(const unsigned char* first, const unsigned char* secon
     percent = percent < 0 ? 0 : 100;
   }
   const unsigned a = (unsigned char)((float)percent / 100.0f * 255.0f);
-  const size_t bytes = (size_t)width * (size_t)height * 4;
-  for (size_t i = 0; i < bytes; i += 4)
-    for (size_t k = 0; k < 3; ++k)
-      out[i + k] = (unsigned char)((second[i + k] * (255u - a) + first[i + k] * a) >> 8);
+  blendPixels(first, second, out, (size_t)width * (size_t)height, a);
 }

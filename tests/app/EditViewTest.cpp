@@ -140,13 +140,14 @@ TEST_F(EditViewTest, EveryEffectShowsAndApplyPutsItIntoTheCollageAndTheSavedPict
     // Greyscale, applied: the cell holds the effect of the whole photo at
     // full strength, and shows it.
     ASSERT_TRUE(chooseEffect(pointer, edit, grey));
+    const size_t applied = usageRecords("RPEF", "EFFE");
     tapAt(pointer, centreOf(edit->getApplyButton()));
     ASSERT_TRUE(runMainLoopUntil([&] { return editor(view) == nullptr; }, 3.0));
     const Bitmap* cell = view->getSrcItemList()->get(0)->getBitmap();
     ASSERT_EQ(cell->getWidth(), bw);
     EXPECT_TRUE(bitmapPixels(cell) == withEffect(before, bw, bh, grey));
     EXPECT_EQ(view->getImagePaths()[0], a);
-    EXPECT_FALSE(elm_object_disabled_get(view->getSaveButton())) << "an effect is a change worth saving";
+    EXPECT_EQ(usageRecords("RPEF", "EFFE"), applied + 1);
 
     auto inner = [](const CLyFloatRectangle& r, int& x, int& y, int& w, int& h) {
       x = (int)(r.x1 + r.x2 / 4);

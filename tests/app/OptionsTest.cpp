@@ -15,7 +15,6 @@
 #include "control/CLySliders.h"
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/app_control_launch_private.h"
-#include "platform/brelmo_log.h"
 #include "tests/app/ScreenDriver.h"
 #include "tests/codec/TestImages.h"
 #include "tests/support/TestSupport.h"
@@ -88,18 +87,6 @@ bool itemSelected(CLyGengrid* grid, int index) {
                                              << " edge " << k << ": " << got[k] << " want " << want[k];
   }
   return ::testing::AssertionSuccess();
-}
-
-size_t usageRecords(const char* feature, const char* extra) {
-  brelmo_log_record_s* records = nullptr;
-  size_t count = 0, matching = 0;
-  if (brelmo_log_list(&records, &count) != 0) return 0;
-  for (size_t i = 0; i < count; ++i)
-    if (records[i].feature && strcmp(records[i].feature, feature) == 0 && records[i].extra &&
-        strcmp(records[i].extra, extra) == 0)
-      ++matching;
-  brelmo_log_free_records(records, count);
-  return matching;
 }
 
 bool waitForPicker() {

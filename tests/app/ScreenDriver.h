@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
 #include "platform/app_private.h"
+#include "platform/brelmo_log.h"
 #include "platform/notification.h"
 #include "tests/app/AppRunner.h"
 #include "view/CLyEditEffectView.h"
@@ -248,6 +250,19 @@ inline Rgb pixelAt(const Bitmap* bitmap, int x, int y) {
 inline bool near(const Rgb& a, const Rgb& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
+}
+
+// Usage-log records of a feature with an extra text.
+inline size_t usageRecords(const char* feature, const char* extra) {
+  brelmo_log_record_s* records = nullptr;
+  size_t count = 0, matching = 0;
+  if (brelmo_log_list(&records, &count) != 0) return 0;
+  for (size_t i = 0; i < count; ++i)
+    if (records[i].feature && strcmp(records[i].feature, feature) == 0 && records[i].extra &&
+        strcmp(records[i].extra, extra) == 0)
+      ++matching;
+  brelmo_log_free_records(records, count);
+  return matching;
 }
 
 inline std::vector<std::string> postedNotifications() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "image-editor/IE_Engine.h"
 #include "tests/imageeditor/EffectTestImages.h"
@@ -37,15 +38,21 @@ TEST(Blending, AlphaAndPercentMixTowardsTheSourceAndLeaveTheFourthByte) {
     expectBlend(dst, original, src, alpha / 100.0, original);
     EXPECT_EQ(in, src);
   }
-  auto first = makeImage(6, 4, 1), second = makeImage(6, 4, 2);
-  std::vector<uint8_t> out(first.size(), 0xAB), over(first.size(), 0xAB), full(first.size(), 0xAB);
-  IEL_Percent_blending(first.data(), second.data(), out.data(), 6, 4, 60);
-  expectBlend(out, second, first, 0.6, std::vector<uint8_t>(out.size(), 0xAB));
-  IEL_Percent_blending(first.data(), second.data(), over.data(), 6, 4, 250);  // clamped to 100
-  IEL_Percent_blending(first.data(), second.data(), full.data(), 6, 4, 100);
-  EXPECT_EQ(over, full);
-  IEL_Percent_blending(first.data(), second.data(), first.data(), 6, 4, 60);  // in place
-  for (size_t i = 0; i < out.size(); i += 4) ASSERT_EQ(first[i], out[i]);
+  // Sizes with and without pixels left over past the four-pixel steps.
+  for (const auto& [w, h] : {std::pair<int, int>{6, 4}, {7, 5}, {1, 3}}) {
+    auto first = makeImage(w, h, 1), second = makeImage(w, h, 2);
+    std::vector<uint8_t> out(first.size(), 0xAB), over(first.size(), 0xAB), full(first.size(), 0xAB);
+    IEL_Percent_blending(first.data(), second.data(), out.data(), w, h, 60);
+    expectBlend(out, second, first, 0.6, std::vector<uint8_t>(out.size(), 0xAB));
+    IEL_Percent_blending(first.data(), second.data(), over.data(), w, h, 250);  // clamped to 100
+    IEL_Percent_blending(first.data(), second.data(), full.data(), w, h, 100);
+    EXPECT_EQ(over, full);
+    auto onSecond = second;
+    IEL_Percent_blending(first.data(), onSecond.data(), onSecond.data(), w, h, 60);  // in place, either input
+    IEL_Percent_blending(first.data(), second.data(), first.data(), w, h, 60);
+    for (size_t i = 0; i < out.size(); i += 4) ASSERT_EQ(first[i], out[i]);
+    for (size_t i = 0; i < out.size(); i += 4) ASSERT_EQ(onSecond[i], out[i]);
+  }
 }
 
 TEST(Blending, InvalidInputGivesCodesAndLeavesTheDestination) {
