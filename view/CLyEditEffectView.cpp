@@ -9,19 +9,15 @@
 #include <cstring>
 #include <new>
 
-#include "app-assist/WTimer.h"
 #include "codec/Bitmap.h"
-#include "common/CLyAppData.h"
 #include "common/CLyEflHelp.h"
 #include "common/CLyEvent.h"
 #include "common/CLyThemeNames.h"
-#include "control/CLyFocusBox.h"
 #include "control/CLyGengrid.h"
-#include "control/CLyGesture.h"
 #include "image-editor/IE_Effects.h"
-#include "image-editor/IE_Engine.h"
 #include "image-editor/ie_image.h"
 #include "platform/core/CLyLog.h"
+#include "view/CLyEditEffectViewImpl.h"
 
 using namespace LyTheme;
 
@@ -31,20 +27,7 @@ constexpr const char* kTextDomain = "pictavo";
 constexpr const char* kStripLayoutPart = "elm.swallow.content";
 constexpr int kThumbnailSide = 162;  // design pixels: the short side of every thumbnail
 constexpr int kItemSide = 164;       // design pixels: an item of the strip
-// Swipes at least this fast (pixels per second), and the slider, set the
-// strength in steps of ten; slower swipes set it to the unit.
-constexpr double kFineSwipeSpeed = 40.0;
-constexpr double kStillSpeed = 0.001;
-// The effect comes in over four frames: effect shares of the photo, in
-// percent (39 %, then 57 % and 56 % of what is left, then all).
-constexpr int kFadeSteps[] = {39, 74, 88, 100};
 constexpr double kBringInDelay = 0.5;
-
-// Pixels of the evas images and bitmaps (B, G, R, A in memory) in the
-// engine's terms.
-IeImageInfo pixelsOf(unsigned char* pixels, int w, int h) {
-  return IeImageInfo{w, h, IE_FORMAT_ARGB8888, pixels};
-}
 
 // Halves a w x h image with 2 x 2 averages; the caller frees the result.
 unsigned char* halve(const unsigned char* src, int w, int h, int* ow, int* oh) {
@@ -79,41 +62,6 @@ void coverFill(void*, Evas*, Evas_Object* obj, void*) {
 }
 
 }  // namespace
-
-struct _CLyEditEffectViewImpl {
-  int thumbnailW = 0;
-  int thumbnailH = 0;
-  int previewW = 0;
-  int previewH = 0;
-  int selectedEffect = -1;
-  int dragStart = 0;
-  int lastPosition = 0;
-  int strength = 100;
-  unsigned char* thumbnailSource = nullptr;
-  unsigned char* effectBuffer = nullptr;  // the preview with the chosen effect at full strength
-  Evas_Object* slider = nullptr;
-  double sliderValueAtStart = 100.0;
-  double lastDragTime = 0.0;
-  double dragSpeed = 0.0;
-  bool swiping = false;
-  Evas_Object* hoverBox = nullptr;
-  CLyFocusBox* focusBox = nullptr;
-  Evas_Object* stripLayout = nullptr;
-  std::function<void(double)> valueHandler;
-  std::function<void(double, bool)> dragHandler;
-  CLyEditEffectView::ShapeQueryHandler shapeQuery;
-  app_assist::WTimerWeakPtr effectIdler;
-  app_assist::WTimerWeakPtr fadeAnimator;
-  size_t fadeStep = 0;
-  app_assist::WTimerWeakPtr rotateIdler;
-  app_assist::WTimerWeakPtr bringInTimer;
-
-  ~_CLyEditEffectViewImpl() {
-    free(thumbnailSource);
-    free(effectBuffer);
-    delete focusBox;
-  }
-};
 
 CLyEditEffectView::CLyEditEffectView() : CLyEditEffectView(nullptr) {}
 
@@ -213,8 +161,8 @@ void CLyEditEffectView::_createThumbnailSource() {
     free(reduced);
     return;
   }
-  IeImageInfo src = pixelsOf(const_cast<unsigned char*>(from), fw, fh);
-  IeImageInfo dst = pixelsOf(thumbnail, tw, th);
+  IeImageInfo src = lyEditPixels(const_cast<unsigned char*>(from), fw, fh);
+  IeImageInfo dst = lyEditPixels(thumbnail, tw, th);
   IEL_resize_image(&src, &dst);
   free(reduced);
   free(_pe->thumbnailSource);
@@ -291,8 +239,8 @@ Evas_Object* CLyEditEffectView::_createThumbnail(int row, Evas_Object* gengrid) 
     LYLOG_E("Output.pbBuf is null, Calloc Failed ");
     return nullptr;
   }
-  IeImageInfo src = pixelsOf(_pe->thumbnailSource, tw, th);
-  IeImageInfo dst = pixelsOf(out, tw, th);
+  IeImageInfo src = lyEditPixels(_pe->thumbnailSource, tw, th);
+  IeImageInfo dst = lyEditPixels(out, tw, th);
   if (IE_Engine_Apply_Effect(&src, &dst, effect->effectNumber) != IE_ERROR_NONE)
     memcpy(out, _pe->thumbnailSource, (size_t)tw * th * 4);  // the photo as it is beats a black tile
   Evas_Object* image = evas_object_image_add(evas_object_evas_get(gengrid));
@@ -310,269 +258,6 @@ Evas_Object* CLyEditEffectView::_createThumbnail(int row, Evas_Object* gengrid) 
   // Pixels given as data need no preloading: the tile is whole in the frame that shows it.
   evas_object_show(image);
   return image;
-}
-
-// ---------------------------------------------------------------- choosing an effect
-
-void CLyEditEffectView::_onEffectClicked(int row, Elm_Object_Item* clicked, Elm_Object_Item* previous) {
-  LYLOG_D("Item clicked");
-  if (CLyGengrid* list = getEffectList()) list->select(clicked, true, true);
-  if (clicked == previous) {
-    LYLOG_D("Same item");
-    return;
-  }
-  // From an idler: the tap's feedback is drawn before the effect is computed.
-  app_assist::WTimer::cancel(_pe->effectIdler);
-  _pe->effectIdler = app_assist::WTimer::addIdler(
-      [this, row](void*) {
-        _applyEffect(row);
-        return false;
-      },
-      nullptr, getEvasObj());
-}
-
-// The effect step.
-void CLyEditEffectView::_applyEffect(int row) {
-  const IeEffect* effect = IE_Engine_Effect_Get(row);
-  if (!effect) return;
-  Evas_Object* image = getImage();
-  if (image && ie_image_preload_pending(image)) {
-    // The photo's pixels are still on their way: try again once they are in.
-    _pe->effectIdler = app_assist::WTimer::addTimer(
-        0.05,
-        [this, row](void*) {
-          _applyEffect(row);
-          return false;
-        },
-        nullptr, getEvasObj());
-    return;
-  }
-  _pe->selectedEffect = row;
-  getImagePixelSize(&_pe->previewW, &_pe->previewH);
-  const int w = _pe->previewW, h = _pe->previewH;
-  unsigned char* original = getOriginalBuffer();
-  if (!original) {
-    LYLOG_E("Failed to get original buffer");
-    return;
-  }
-  auto* out = static_cast<unsigned char*>(calloc((size_t)w * h, 4));
-  if (!out) {
-    LYLOG_E("Output.pbBuf is null Calloc Failed");
-    return;
-  }
-  IeImageInfo src = pixelsOf(original, w, h);
-  IeImageInfo dst = pixelsOf(out, w, h);
-  if (IE_Engine_Apply_Effect(&src, &dst, effect->effectNumber) != IE_ERROR_NONE) {
-    LYLOG_E("Failed to apply effect %d", effect->effectNumber);
-    free(out);
-    return;
-  }
-  free(_pe->effectBuffer);
-  _pe->effectBuffer = out;
-  _pe->strength = 100;
-  _startFadeIn();
-  enableApplyButton(true);
-  showSlider(true);
-  _createSlider();
-  elm_slider_value_set(_pe->slider, _pe->strength);
-}
-
-void CLyEditEffectView::_startFadeIn() {
-  app_assist::WTimer::cancel(_pe->fadeAnimator);
-  _pe->fadeStep = 0;
-  _pe->fadeAnimator = app_assist::WTimer::addAnimator(
-      [this](void*) {
-        const int percent = kFadeSteps[_pe->fadeStep];
-        LYLOG_D("alpha: %f", (double)percent);
-        _showStrength(percent);
-        return ++_pe->fadeStep < sizeof(kFadeSteps) / sizeof(kFadeSteps[0]);
-      },
-      nullptr, getEvasObj());
-  // The first share shows at once.
-  _showStrength(kFadeSteps[0]);
-  _pe->fadeStep = 1;
-}
-
-// Shows the effect blended into the original at `percent`, straight into
-// the photo's pixels.
-void CLyEditEffectView::_showStrength(int percent) {
-  Evas_Object* internal = getInternalImage();
-  unsigned char* original = getOriginalBuffer();
-  const int w = _pe->previewW, h = _pe->previewH;
-  int iw = 0, ih = 0;
-  getImagePixelSize(&iw, &ih);
-  if (!internal || !original || !_pe->effectBuffer || iw != w || ih != h) return;
-  auto* pixels = static_cast<unsigned char*>(evas_object_image_data_get(internal, EINA_TRUE));
-  if (!pixels) {
-    LYLOG_E("Failed to get image buffer");
-    return;
-  }
-  if (percent >= 100)
-    memcpy(pixels, _pe->effectBuffer, (size_t)w * h * 4);
-  else if (percent <= 0)
-    memcpy(pixels, original, (size_t)w * h * 4);
-  else
-    IEL_Percent_blending(_pe->effectBuffer, original, pixels, w, h, percent);
-  evas_object_image_data_set(internal, pixels);
-  evas_object_image_data_update_add(internal, 0, 0, w, h);
-}
-
-// ---------------------------------------------------------------- strength
-
-void CLyEditEffectView::_createSlider() {
-  if (_pe->slider) return;
-  Evas_Object* edit = getEvasObj();
-  if (!edit) return;
-  Evas_Object* slider = elm_slider_add(edit);
-  elm_object_style_set(slider, Style::kSliderExtend);
-  elm_slider_min_max_set(slider, 0.0, 100.0);
-  elm_slider_indicator_show_set(slider, EINA_TRUE);
-  elm_slider_indicator_format_set(slider, "%1.0f");
-  evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-  evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
-  const bool portrait = isPortrait();
-  elm_slider_horizontal_set(slider, portrait ? EINA_TRUE : EINA_FALSE);
-  // Standing, the strength grows upwards.
-  elm_slider_inverted_set(slider, portrait ? EINA_FALSE : EINA_TRUE);
-  elm_object_part_content_set(edit, Edit::kSlider, slider);
-  evas_object_smart_callback_add(
-      slider, "changed",
-      [](void* data, Evas_Object* obj, void*) {
-        auto* self = static_cast<CLyEditEffectView*>(data);
-        std::function<void(double)> handler = self->_pe->valueHandler;
-        if (handler) handler(elm_slider_value_get(obj));
-      },
-      this);
-  evas_object_smart_callback_add(
-      slider, "slider,drag,start",
-      [](void* data, Evas_Object* obj, void*) {
-        auto* self = static_cast<CLyEditEffectView*>(data);
-        std::function<void(double, bool)> handler = self->_pe->dragHandler;
-        if (handler) handler(elm_slider_value_get(obj), true);
-      },
-      this);
-  evas_object_smart_callback_add(
-      slider, "slider,drag,stop",
-      [](void* data, Evas_Object* obj, void*) {
-        auto* self = static_cast<CLyEditEffectView*>(data);
-        std::function<void(double, bool)> handler = self->_pe->dragHandler;
-        if (handler) handler(elm_slider_value_get(obj), false);
-      },
-      this);
-  evas_object_show(slider);
-  _pe->slider = slider;
-}
-
-void CLyEditEffectView::_onSliderValue(double value) {
-  _generateEffect(value);
-  enableApplyButton(_pe->strength != 0);
-}
-
-void CLyEditEffectView::_onSliderDrag(double value, bool dragging) {
-  // The strip steps aside while the finger is on the slider.
-  showEffectList(!dragging);
-  if (dragging) return;
-  _generateEffect(value);
-  enableApplyButton(_pe->strength != 0);
-  // The knob rests on the strength that is shown.
-  if (_pe->slider && std::fabs(elm_slider_value_get(_pe->slider) - _pe->strength) >= 0.5)
-    elm_slider_value_set(_pe->slider, _pe->strength);
-}
-
-// The strength step.
-void CLyEditEffectView::_generateEffect(double value) {
-  if (!_pe || _pe->selectedEffect < 0 || !_pe->effectBuffer) return;
-  int a = (int)std::lround(std::max(0.0, std::min(100.0, value)));
-  if (_pe->dragSpeed >= kFineSwipeSpeed || _pe->dragSpeed < kStillSpeed) a -= a % 10;
-  if (a == _pe->strength) return;
-  LYLOG_D("Prev alpha: %d, alpha: %d", _pe->strength, a);
-  _pe->strength = a;
-  app_assist::WTimer::cancel(_pe->fadeAnimator);
-  _showStrength(a);
-}
-
-// A swipe across the photo moves the strength like the slider: the photo's
-// width (height, standing) is the whole range. Its speed picks the step.
-void CLyEditEffectView::processGestureEvent(int type, int state, void* info) {
-  if (!_pe || type != LY_GESTURE_MOMENTUM || !_pe->slider || !info) return;
-  const auto* gi = static_cast<const CLyGestureInfo*>(info);
-  const bool portrait = isPortrait();
-  const int position = portrait ? gi->x : gi->y;
-  const double now = ecore_loop_time_get();
-  switch (state) {
-    case LY_GESTURE_STATE_START: {
-      const int start = portrait ? gi->startX : gi->startY;
-      LYLOG_D("Move start[%d %d]", gi->startX, gi->startY);
-      _pe->dragStart = start;
-      _pe->lastPosition = start;
-      _pe->sliderValueAtStart = elm_slider_value_get(_pe->slider);
-      _pe->lastDragTime = now;
-      _pe->dragSpeed = 0.0;
-      _pe->swiping = true;
-      if (position == start) return;
-      break;
-    }
-    case LY_GESTURE_STATE_MOVE:
-      if (!_pe->swiping) return;
-      if (now > _pe->lastDragTime) {
-        _pe->dragSpeed = std::abs(_pe->lastPosition - position) / (now - _pe->lastDragTime);
-        LYLOG_D("velocity[%f/%f]", _pe->dragSpeed, now - _pe->lastDragTime);
-        _pe->lastPosition = position;
-        _pe->lastDragTime = now;
-      }
-      break;
-    default:
-      // The knob rests on the strength the swipe left.
-      if (_pe->swiping && std::fabs(elm_slider_value_get(_pe->slider) - _pe->strength) >= 0.5)
-        elm_slider_value_set(_pe->slider, _pe->strength);
-      _pe->swiping = false;
-      _pe->dragStart = _pe->lastPosition = 0;
-      _pe->lastDragTime = 0.0;
-      _pe->dragSpeed = 0.0;
-      return;
-  }
-  int x = 0, y = 0, w = 0, h = 0;
-  getImageGeometry(&x, &y, &w, &h);
-  const int extent = portrait ? w : h;
-  if (extent <= 0) return;
-  // Rightwards, or upwards standing, is stronger.
-  const int moved = portrait ? position - _pe->dragStart : _pe->dragStart - position;
-  const double value = std::max(0.0, std::min(100.0, _pe->sliderValueAtStart + moved * 100.0 / extent));
-  elm_slider_value_set(_pe->slider, value);
-  _onSliderValue(value);
-}
-
-// At Apply: the effect once on the full-resolution bitmap, blended with it
-// at the chosen strength.
-bool CLyEditEffectView::_generateEffect(Bitmap* bitmap) {
-  const IeEffect* effect = _pe ? IE_Engine_Effect_Get(_pe->selectedEffect) : nullptr;
-  if (!effect) {
-    LYLOG_E("Invalid index");
-    return false;
-  }
-  if (!bitmap || !bitmap->getPixels() || bitmap->getFormat() != BITMAP_FORMAT_BGRA) {
-    LYLOG_E("Invalid bitmap");
-    return false;
-  }
-  const int w = bitmap->getWidth(), h = bitmap->getHeight();
-  auto* out = static_cast<unsigned char*>(calloc((size_t)w * h, 4));
-  if (!out) {
-    LYLOG_E("Output.pbBuf is null Calloc Failed");
-    return false;
-  }
-  IeImageInfo src = pixelsOf(bitmap->getPixels(), w, h);
-  IeImageInfo dst = pixelsOf(out, w, h);
-  if (IE_Engine_Apply_Effect(&src, &dst, effect->effectNumber) != IE_ERROR_NONE) {
-    LYLOG_E("Failed to apply effect %d", effect->effectNumber);
-    free(out);
-    return false;
-  }
-  if (_pe->strength != 100) {
-    LYLOG_D("Set alpha blending effect[%d]", _pe->strength);
-    IEL_Percent_blending(out, bitmap->getPixels(), out, w, h, _pe->strength);
-  }
-  bitmap->adopt(out, w, h, BITMAP_FORMAT_BGRA);
-  return true;
 }
 
 // ---------------------------------------------------------------- outline and rotation
