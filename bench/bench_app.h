@@ -118,6 +118,8 @@ inline bool run(const std::vector<std::string>& photos, int width, int height,
                 const std::function<void(App&, CLyMainView*)>& body) {
   setenv("ELM_ENGINE", "buffer", 1);
   setenv("ELM_SCALE", "2.6", 1);
+  // The buffer engine's render thread may draw into a canvas being resized.
+  setenv("ECORE_EVAS_FORCE_SYNC_RENDER", "1", 0);
   setenv("ECORE_NO_SYSTEM_MODULES", "1", 0);
   setenv("PICTAVO_LOG_LEVEL", "E", 0);
   App app;

@@ -18,7 +18,7 @@
 #include "image-editor/IE_Effects.h"
 #include "image-editor/IE_Engine.h"
 #include "tests/app/ScreenDriver.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;
@@ -235,11 +235,11 @@ TEST_F(EditViewTest, StrengthFollowsSliderAndSwipesAndApplyBlendsAtIt) {
     EXPECT_NEAR(shownShare(), strength / 100.0, 0.06);
 
     // Turned, the slider stands beside the photo; the strength stays.
-    resizeWindow(app, 960, 540);
+    evas_object_resize(app.window(), 960, 540);
     runMainLoop(0.8);
     EXPECT_FALSE(elm_slider_horizontal_get(slider));
     EXPECT_EQ(edit->getStrength(), strength);
-    resizeWindow(app, 540, 960);
+    evas_object_resize(app.window(), 540, 960);
     runMainLoop(0.8);
     EXPECT_TRUE(elm_slider_horizontal_get(slider));
 

@@ -243,7 +243,6 @@ TEST_F(MainViewTest, TheWindowTurnsWithItsShape) {
     EXPECT_EQ(toolbarStyle(), "pictavo/toolbar");
     const CLyRectangle portrait = *view->getMultiGrid()->getCollageRect();
 
-    evas_sync(app.evas());
     evas_object_resize(app.window(), 1000, 600);
     runMainLoop(0.3);
     EXPECT_EQ(CLyAppData::getInstance()->getWindowRotation(), 90);
@@ -253,7 +252,6 @@ TEST_F(MainViewTest, TheWindowTurnsWithItsShape) {
     EXPECT_LE(landscape.x + landscape.w, 1000);
     EXPECT_LE(landscape.y + landscape.h, 600);
 
-    evas_sync(app.evas());
     evas_object_resize(app.window(), 540, 960);
     runMainLoop(0.3);
     EXPECT_EQ(toolbarStyle(), "pictavo/toolbar");

@@ -16,7 +16,7 @@
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/app_control_launch_private.h"
 #include "tests/app/ScreenDriver.h"
-#include "tests/codec/TestImages.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace pictavo::test;

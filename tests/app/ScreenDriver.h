@@ -173,14 +173,6 @@ inline void dragSlider(Pointer& pointer, Evas_Object* slider, double fraction) {
   runMainLoop(0.2);
 }
 
-// Gives the window a new size (wider than tall: landscape). The buffer
-// engine frees its frame on a resize, so a frame still being drawn by the
-// render thread is waited for first.
-inline void resizeWindow(TestApp& app, int w, int h) {
-  evas_sync(app.evas());
-  evas_object_resize(app.window(), w, h);
-}
-
 // A copy of the pixels of an evas image (B, G, R, A bytes).
 inline std::vector<uint8_t> imagePixels(Evas_Object* image) {
   int w = 0, h = 0;
