@@ -68,21 +68,21 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 bool chooseEffect(Pointer& pointer, CLyEditEffectView* edit, int row) {
   if (!tapGridItem(pointer, edit->getEffectList()->getGengrid(), row)) return false;
-  if (!runMainLoopUntil([&] { return edit->getSelectedEffect() == row; }, 5.0)) return false;
-  runMainLoop(0.2);  // the fade-in's frames
+  if (!pumpUntil([&] { return edit->getSelectedEffect() == row; }, 5.0)) return false;
+  pump(0.2);  // the fade-in's frames
   return true;
 }
 
 // A swipe across the photo by `dx` pixels in `steps` moves, `pause` seconds apart.
 void swipe(Pointer& pointer, const CLyPoint& from, int dx, int steps, double pause) {
   pointer.down(from.x, from.y);
-  runMainLoop(pause);
+  pump(pause);
   for (int i = 1; i <= steps; ++i) {
     pointer.move(from.x + dx * i / steps, from.y);
-    runMainLoop(pause);
+    pump(pause);
   }
   pointer.up(from.x + dx, from.y);
-  runMainLoop(0.2);
+  pump(0.2);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST_F(EditViewTest, EveryEffectShowsAndApplyPutsItIntoTheCollageAndTheSavedPict
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     const Bitmap* photo0 = view->getSrcItemList()->get(0)->getBitmap();
     const int bw = photo0->getWidth(), bh = photo0->getHeight();
     const std::vector<uint8_t> before = bitmapPixels(photo0);
@@ -142,7 +142,7 @@ TEST_F(EditViewTest, EveryEffectShowsAndApplyPutsItIntoTheCollageAndTheSavedPict
     ASSERT_TRUE(chooseEffect(pointer, edit, grey));
     const size_t applied = usageRecords("RPEF", "EFFE");
     tapAt(pointer, centreOf(edit->getApplyButton()));
-    ASSERT_TRUE(runMainLoopUntil([&] { return editor(view) == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 3.0));
     const Bitmap* cell = view->getSrcItemList()->get(0)->getBitmap();
     ASSERT_EQ(cell->getWidth(), bw);
     EXPECT_TRUE(bitmapPixels(cell) == withEffect(before, bw, bh, grey));
@@ -187,7 +187,7 @@ TEST_F(EditViewTest, StrengthFollowsSliderAndSwipesAndApplyBlendsAtIt) {
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     const Bitmap* photo1 = view->getSrcItemList()->get(1)->getBitmap();
     const int bw = photo1->getWidth(), bh = photo1->getHeight();
     const std::vector<uint8_t> before = bitmapPixels(photo1);
@@ -236,16 +236,16 @@ TEST_F(EditViewTest, StrengthFollowsSliderAndSwipesAndApplyBlendsAtIt) {
 
     // Turned, the slider stands beside the photo; the strength stays.
     evas_object_resize(app.window(), 960, 540);
-    runMainLoop(0.8);
+    pump(0.8);
     EXPECT_FALSE(elm_slider_horizontal_get(slider));
     EXPECT_EQ(edit->getStrength(), strength);
     evas_object_resize(app.window(), 540, 960);
-    runMainLoop(0.8);
+    pump(0.8);
     EXPECT_TRUE(elm_slider_horizontal_get(slider));
 
     // Apply hands over the whole photo blended at that strength.
     tapAt(pointer, centreOf(edit->getApplyButton()));
-    ASSERT_TRUE(runMainLoopUntil([&] { return editor(view) == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 3.0));
     EXPECT_TRUE(bitmapPixels(view->getSrcItemList()->get(1)->getBitmap()) ==
                 withEffect(before, bw, bh, sunshine, strength));
   });
@@ -257,7 +257,7 @@ TEST_F(EditViewTest, OutlineCancelBackKeyAndTheSameEffectAgain) {
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     const Bitmap* photo2 = view->getSrcItemList()->get(2)->getBitmap();
     const std::vector<uint8_t> before = bitmapPixels(photo2);
 
@@ -277,26 +277,26 @@ TEST_F(EditViewTest, OutlineCancelBackKeyAndTheSameEffectAgain) {
     // Cancel leaves the cell as it was.
     ASSERT_TRUE(chooseEffect(pointer, edit, 0));
     tapAt(pointer, centreOf(edit->getCancelButton()));
-    ASSERT_TRUE(runMainLoopUntil([&] { return editor(view) == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 3.0));
     EXPECT_TRUE(bitmapPixels(view->getSrcItemList()->get(2)->getBitmap()) == before);
 
     // The effect item opens the editor again; the chosen effect tapped again
     // keeps the strength; the back key closes the editor, and only it.
     ASSERT_EQ(view->getMultiGrid()->getCurrentIndex(), 2);
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_EFFECT));
-    ASSERT_TRUE(runMainLoopUntil([&] { return (edit = editor(view)) && edit->getEffectList(); }, 5.0));
-    runMainLoop(0.3);
+    ASSERT_TRUE(pumpUntil([&] { return (edit = editor(view)) && edit->getEffectList(); }, 5.0));
+    pump(0.3);
     ASSERT_TRUE(chooseEffect(pointer, edit, 3));
     dragSlider(pointer, edit->getSlider(), 0.45);
     const int strength = edit->getStrength();
     ASSERT_LT(strength, 100);
     LogCapture log;
     ASSERT_TRUE(tapGridItem(pointer, edit->getEffectList()->getGengrid(), 3));
-    runMainLoop(0.3);
+    pump(0.3);
     EXPECT_TRUE(log.contains("Same item"));
     EXPECT_EQ(edit->getStrength(), strength);
     pointer.key("Escape");
-    ASSERT_TRUE(runMainLoopUntil([&] { return editor(view) == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 3.0));
     EXPECT_FALSE(ui_app_exit_requested());
     EXPECT_EQ(app.getMainView(), view);
     EXPECT_TRUE(bitmapPixels(view->getSrcItemList()->get(2)->getBitmap()) == before);

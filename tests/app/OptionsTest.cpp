@@ -90,7 +90,7 @@ bool itemSelected(CLyGengrid* grid, int index) {
 }
 
 bool waitForPicker() {
-  return runMainLoopUntil([] { return image_picker_get_window() != nullptr; }, 3.0);
+  return pumpUntil([] { return image_picker_get_window() != nullptr; }, 3.0);
 }
 
 }  // namespace
@@ -101,12 +101,12 @@ TEST_F(OptionsTest, LayoutAndRatioGridsRelayTheCollage) {
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     ASSERT_TRUE(cellsFollowCatalogue(view));
 
     // The layout grid offers every layout of three photos, the current one selected.
     ASSERT_TRUE(tapToolbar(pointer, view, CLyMainView::TAB_LAYOUT));
-    ASSERT_TRUE(runMainLoopUntil([&] { return optionGrid(view) != nullptr; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return optionGrid(view) != nullptr; }, 2.0));
     CLyGengrid* grid = optionGrid(view);
     const int layouts = CLyMultiGridStyleManager::getInstance().getGridLayoutCount(3);
     ASSERT_GT(layouts, 2);
@@ -114,8 +114,8 @@ TEST_F(OptionsTest, LayoutAndRatioGridsRelayTheCollage) {
     EXPECT_TRUE(itemSelected(grid, 0));
     for (int i = layouts - 1; i >= 0; --i) {
       ASSERT_TRUE(tapGridItem(pointer, grid->getGengrid(), i));
-      ASSERT_TRUE(runMainLoopUntil([&] { return view->getLayoutStyle() == i; }, 2.0)) << "layout " << i;
-      runMainLoop(0.1);
+      ASSERT_TRUE(pumpUntil([&] { return view->getLayoutStyle() == i; }, 2.0)) << "layout " << i;
+      pump(0.1);
       EXPECT_TRUE(cellsFollowCatalogue(view));
     }
     // The same option again changes nothing; the same tab again closes the panel.
@@ -124,12 +124,12 @@ TEST_F(OptionsTest, LayoutAndRatioGridsRelayTheCollage) {
     EXPECT_EQ(view->getLayoutStyle(), 0);
     EXPECT_EQ(view->getDrawRectList()->get(1).x2, cell.x2);
     ASSERT_TRUE(tapToolbar(pointer, view, CLyMainView::TAB_LAYOUT));
-    ASSERT_TRUE(runMainLoopUntil([&] { return optionGrid(view) == nullptr; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return optionGrid(view) == nullptr; }, 2.0));
     EXPECT_EQ(view->getCurrentTab(), CLyMainView::TAB_NONE);
 
     // The ratio grid: three shapes, square first and selected.
     ASSERT_TRUE(tapToolbar(pointer, view, CLyMainView::TAB_RATIO));
-    ASSERT_TRUE(runMainLoopUntil([&] { return optionGrid(view) != nullptr; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return optionGrid(view) != nullptr; }, 2.0));
     grid = optionGrid(view);
     EXPECT_EQ((int)elm_gengrid_items_count(grid->getGengrid()), 3);
     EXPECT_TRUE(itemSelected(grid, 0));
@@ -140,19 +140,19 @@ TEST_F(OptionsTest, LayoutAndRatioGridsRelayTheCollage) {
     } ratios[] = {{1, LY_RATIO_3_4, 3.0 / 4}, {2, LY_RATIO_9_16, 9.0 / 16}, {0, LY_RATIO_1_1, 1.0}};
     for (const auto& r : ratios) {
       ASSERT_TRUE(tapGridItem(pointer, grid->getGengrid(), r.item));
-      ASSERT_TRUE(runMainLoopUntil([&] { return view->getRatio() == r.ratio; }, 2.0));
-      runMainLoop(0.1);
+      ASSERT_TRUE(pumpUntil([&] { return view->getRatio() == r.ratio; }, 2.0));
+      pump(0.1);
       const CLyRectangle area = *view->getMultiGrid()->getCollageRect();
       EXPECT_NEAR((double)area.w / area.h, r.shape, 0.02);
       EXPECT_TRUE(cellsFollowCatalogue(view));
     }
     // Another tab replaces the panel; a tap on a cell closes it.
     ASSERT_TRUE(tapToolbar(pointer, view, CLyMainView::TAB_BORDER));
-    ASSERT_TRUE(runMainLoopUntil(
-        [&] { return partControl<CLySliders>(view, Base::kBorderOptions) != nullptr; }, 2.0));
+    ASSERT_TRUE(
+        pumpUntil([&] { return partControl<CLySliders>(view, Base::kBorderOptions) != nullptr; }, 2.0));
     EXPECT_EQ(optionGrid(view), nullptr);
     tapAt(pointer, cellCentreOf(view, 0));
-    ASSERT_TRUE(runMainLoopUntil([&] { return !partControl<CLySliders>(view, Base::kBorderOptions); }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return !partControl<CLySliders>(view, Base::kBorderOptions); }, 2.0));
   });
 }
 
@@ -162,19 +162,19 @@ TEST_F(OptionsTest, BorderSlidersAndColourShowInTheSavedPicture) {
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     // Saving closes the panel: it is opened again before each change.
     CLySliders* sliders = nullptr;
     Evas_Object* roundness = nullptr;
     Evas_Object* margin = nullptr;
     auto openBorder = [&] {
-      runMainLoopUntil([&] { return !partControl<CLySliders>(view, Base::kBorderOptions); }, 2.0);
+      pumpUntil([&] { return !partControl<CLySliders>(view, Base::kBorderOptions); }, 2.0);
       if (!tapToolbar(pointer, view, CLyMainView::TAB_BORDER)) return false;
-      if (!runMainLoopUntil(
+      if (!pumpUntil(
               [&] { return (sliders = partControl<CLySliders>(view, Base::kBorderOptions)) != nullptr; },
               2.0))
         return false;
-      runMainLoop(0.4);  // slid in
+      pump(0.4);  // slid in
       roundness = elm_object_part_content_get(sliders->getEvasObj(), Border::kSlider1);
       margin = elm_object_part_content_get(sliders->getEvasObj(), Border::kSlider2);
       return roundness && margin;
@@ -228,11 +228,11 @@ TEST_F(OptionsTest, BorderSlidersAndColourShowInTheSavedPicture) {
     dragSlider(pointer, margin, 1.0);
     tapAt(pointer, centreOf(elm_object_part_content_get(sliders->getEvasObj(), Border::kColorIcon)));
     CLyColorSelector* selector = nullptr;
-    ASSERT_TRUE(runMainLoopUntil(
+    ASSERT_TRUE(pumpUntil(
         [&] { return (selector = partControl<CLyColorSelector>(view, Base::kColorPicker)) != nullptr; },
         2.0));
     EXPECT_EQ(partControl<CLySliders>(view, Base::kBorderOptions), nullptr);
-    runMainLoop(0.3);
+    pump(0.3);
     const Eina_List* items = elm_colorselector_palette_items_get(selector->getEvasObj());
     ASSERT_GE(eina_list_count(items), 4u);
     Elm_Object_Item* chosen = nullptr;
@@ -248,11 +248,11 @@ TEST_F(OptionsTest, BorderSlidersAndColourShowInTheSavedPicture) {
     }
     ASSERT_NE(chosen, nullptr);
     tapAt(pointer, itemCentre(chosen));
-    ASSERT_TRUE(runMainLoopUntil(
+    ASSERT_TRUE(pumpUntil(
         [&] { return view->getMultiGrid()->getBackgroundColor() == CLyRectangle(r, g, bl, al); }, 2.0));
     pointer.key("Escape");
-    ASSERT_TRUE(runMainLoopUntil(
-        [&] { return partControl<CLySliders>(view, Base::kBorderOptions) != nullptr; }, 2.0));
+    ASSERT_TRUE(
+        pumpUntil([&] { return partControl<CLySliders>(view, Base::kBorderOptions) != nullptr; }, 2.0));
     EXPECT_EQ(partControl<CLyColorSelector>(view, Base::kColorPicker), nullptr);
     sliders = partControl<CLySliders>(view, Base::kBorderOptions);
     EXPECT_EQ(elm_slider_value_get(elm_object_part_content_get(sliders->getEvasObj(), Border::kSlider2)),
@@ -270,16 +270,16 @@ TEST_F(OptionsTest, RotateReplaceRemoveAndAddPhotos) {
     ASSERT_TRUE(waitForPhotos(app));
     CLyMainView* view = app.getMainView();
     Pointer pointer{app.evas()};
-    runMainLoop(0.3);
+    pump(0.3);
     auto bitmapOf = [&](int i) { return view->getSrcItemList()->get(i)->getBitmap(); };
 
     // Rotate turns the photo on every press.
     ASSERT_TRUE(selectCell(pointer, view, 0));
     const int w = bitmapOf(0)->getWidth(), h = bitmapOf(0)->getHeight();
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_ROTATE));
-    ASSERT_TRUE(runMainLoopUntil([&] { return bitmapOf(0)->getWidth() == h; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return bitmapOf(0)->getWidth() == h; }, 2.0));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_ROTATE));
-    ASSERT_TRUE(runMainLoopUntil([&] { return bitmapOf(0)->getWidth() == w; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return bitmapOf(0)->getWidth() == w; }, 2.0));
     EXPECT_FALSE(elm_object_disabled_get(view->getSaveButton()));
 
     // Replace: a photo that cannot be read keeps the old one, with a notice;
@@ -289,42 +289,41 @@ TEST_F(OptionsTest, RotateReplaceRemoveAndAddPhotos) {
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REPLACE));
     ASSERT_TRUE(waitForPicker());
     ASSERT_TRUE(image_picker_submit({broken("broken.jpg")}));
-    ASSERT_TRUE(
-        runMainLoopUntil([&] { return !view->isDecoding() && !postedNotifications().empty(); }, 10.0));
+    ASSERT_TRUE(pumpUntil([&] { return !view->isDecoding() && !postedNotifications().empty(); }, 10.0));
     EXPECT_EQ(postedNotifications(), std::vector<std::string>{"Unable to load image."});
     EXPECT_EQ(view->getImagePaths()[0], a);
     EXPECT_EQ(bitmapOf(0), old);
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([] { return image_picker_get_window() == nullptr; }, 3.0));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REPLACE)) << "a second press asks again";
     ASSERT_TRUE(waitForPicker());
     ASSERT_TRUE(image_picker_cancel());
-    runMainLoop(0.3);
+    pump(0.3);
     EXPECT_EQ(view->getImagePaths(), (std::vector<std::string>{a, b, c}));
-    ASSERT_TRUE(runMainLoopUntil([] { return image_picker_get_window() == nullptr; }, 3.0));
+    ASSERT_TRUE(pumpUntil([] { return image_picker_get_window() == nullptr; }, 3.0));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REPLACE));
     ASSERT_TRUE(waitForPicker());
     ASSERT_TRUE(image_picker_submit({d}));
-    ASSERT_TRUE(runMainLoopUntil([&] { return !view->isDecoding() && view->getImagePaths()[0] == d; }, 10.0));
-    runMainLoop(0.2);
+    ASSERT_TRUE(pumpUntil([&] { return !view->isDecoding() && view->getImagePaths()[0] == d; }, 10.0));
+    pump(0.2);
     EXPECT_NE(bitmapOf(0), old);
     EXPECT_EQ(usageRecords("RPEF", "REPL"), replaced + 2);
 
     // Remove: three photos become two; from two, one photo and an empty cell.
     ASSERT_TRUE(selectCell(pointer, view, 2));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REMOVE));
-    ASSERT_TRUE(runMainLoopUntil([&] { return view->getImagePaths().size() == 2; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return view->getImagePaths().size() == 2; }, 2.0));
     EXPECT_EQ(view->getSrcItemList()->count(), 2);
     EXPECT_EQ(toolbarItemCount(view), 3) << "no cell is selected any more";
     ASSERT_TRUE(selectCell(pointer, view, 0));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REMOVE));
-    ASSERT_TRUE(runMainLoopUntil([&] { return view->getImagePaths().size() == 1; }, 2.0));
+    ASSERT_TRUE(pumpUntil([&] { return view->getImagePaths().size() == 1; }, 2.0));
     EXPECT_EQ(view->getImagePaths(), std::vector<std::string>{b});
     ASSERT_EQ(view->getSrcItemList()->count(), 2);
     EXPECT_TRUE(view->getSrcItemList()->get(0)->isFake());
     // The last photo stays.
     ASSERT_TRUE(selectCell(pointer, view, 1));
     ASSERT_TRUE(tapToolbar(pointer, view, CELL_REMOVE));
-    runMainLoop(0.3);
+    pump(0.3);
     EXPECT_EQ(view->getImagePaths(), std::vector<std::string>{b});
 
     // Added photos fill the empty cell first; one that cannot be read is left out.
@@ -333,8 +332,7 @@ TEST_F(OptionsTest, RotateReplaceRemoveAndAddPhotos) {
     tapAt(pointer, cellCentreOf(view, 0));
     ASSERT_TRUE(waitForPicker());
     ASSERT_TRUE(image_picker_submit({c, broken("broken2.jpg"), a}));
-    ASSERT_TRUE(
-        runMainLoopUntil([&] { return !view->isDecoding() && view->getImagePaths().size() == 3; }, 10.0));
+    ASSERT_TRUE(pumpUntil([&] { return !view->isDecoding() && view->getImagePaths().size() == 3; }, 10.0));
     EXPECT_EQ(view->getImagePaths(), (std::vector<std::string>{c, b, a}));
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(view->getSrcItemList()->get(i)->isFake());
     EXPECT_EQ(postedNotifications(), std::vector<std::string>{"Unable to load image."});

@@ -32,12 +32,33 @@
 
 namespace pictavo::test {
 
+// The loop as the running app makes it, idlers included (the shared
+// runMainLoop makes quick iterations, which never call idlers; the screen
+// opens its editor and answers the launch from idlers): whole iterations,
+// none blocking longer than a millisecond.
+template <typename Pred>
+bool pumpUntil(Pred done, double timeoutSeconds) {
+  Ecore_Timer* wake = ecore_timer_add(
+      0.001, [](void*) { return static_cast<Eina_Bool>(ECORE_CALLBACK_RENEW); }, nullptr);
+  const double end = ecore_time_get() + timeoutSeconds;
+  bool finished = done();
+  while (!finished && ecore_time_get() < end) {
+    ecore_main_loop_iterate_may_block(1);
+    finished = done();
+  }
+  if (wake) ecore_timer_del(wake);
+  return finished;
+}
+inline void pump(double seconds) {
+  pumpUntil([] { return false; }, seconds);
+}
+
 // Toolbar items with a cell selected.
 enum CellAction { CELL_ROTATE = 0, CELL_REPLACE = 1, CELL_EFFECT = 2, CELL_REMOVE = 3 };
 
 // Waits until the screen shows its photos.
 inline bool waitForPhotos(TestApp& app, double timeout = 10.0) {
-  return runMainLoopUntil(
+  return pumpUntil(
       [&] {
         CLyMainView* view = app.getMainView();
         return view && view->getMultiGrid() && !view->isDecoding() && view->getSrcItemList()->count() >= 2 &&
@@ -72,7 +93,7 @@ inline void waitUntilTouchable(Evas_Object* obj) {
       if (evas_object_freeze_events_get(o)) return true;
     return false;
   };
-  runMainLoopUntil([&] { return !evas_object_name_find(evas, NOTIFICATION_TOAST_NAME) && !frozen(); }, 5.0);
+  pumpUntil([&] { return !evas_object_name_find(evas, NOTIFICATION_TOAST_NAME) && !frozen(); }, 5.0);
 }
 
 // Brings item `index` of a grid into view and taps it.
@@ -88,10 +109,10 @@ inline bool tapGridItem(Pointer& pointer, Evas_Object* gengrid, int index) {
   int ww = 0, wh = 0;
   evas_object_geometry_get(win, nullptr, nullptr, &ww, &wh);
   CLyPoint c(-1, -1), last(-2, -2);
-  const bool shown = runMainLoopUntil(
+  const bool shown = pumpUntil(
       [&] {
         last = c;
-        runMainLoop(0.05);
+        pump(0.05);
         c = itemCentre(item);
         return c.x > 0 && c.y > 0 && c.x < ww && c.y < wh && c.x == last.x && c.y == last.y;
       },
@@ -130,7 +151,7 @@ inline CLyPoint cellCentreOf(CLyMainView* view, int index) {
 inline bool selectCell(Pointer& pointer, CLyMainView* view, int index) {
   waitUntilTouchable(view->getMultiGrid()->getEvasObj());
   tapAt(pointer, cellCentreOf(view, index));
-  return runMainLoopUntil(
+  return pumpUntil(
       [&] { return view->getMultiGrid()->getCurrentIndex() == index && toolbarItemCount(view) == 4; }, 3.0);
 }
 
@@ -138,13 +159,13 @@ inline bool selectCell(Pointer& pointer, CLyMainView* view, int index) {
 inline CLyEditEffectView* openEditor(Pointer& pointer, CLyMainView* view, int cell) {
   if (!selectCell(pointer, view, cell) || !tapToolbar(pointer, view, CELL_EFFECT)) return nullptr;
   CLyEditEffectView* edit = nullptr;
-  runMainLoopUntil(
+  pumpUntil(
       [&] {
         edit = editor(view);
         return edit && edit->getEffectList() && edit->getFocusBox();
       },
       5.0);
-  runMainLoop(0.3);
+  pump(0.3);
   return edit;
 }
 
@@ -164,13 +185,13 @@ inline void dragSlider(Pointer& pointer, Evas_Object* slider, double fraction) {
   else  // standing, inverted: the strength grows upwards
     end.y = ey + by + (int)(bh * (1.0 - fraction)) - overshoot;
   pointer.down(start.x, start.y);
-  runMainLoop(0.05);
+  pump(0.05);
   for (int i = 1; i <= 5; ++i) {
     pointer.move(start.x + (end.x - start.x) * i / 5, start.y + (end.y - start.y) * i / 5);
-    runMainLoop(0.03);
+    pump(0.03);
   }
   pointer.up(end.x, end.y);
-  runMainLoop(0.2);
+  pump(0.2);
 }
 
 // A copy of the pixels of an evas image (B, G, R, A bytes).
@@ -222,7 +243,7 @@ inline Bitmap* saveAndRead(Pointer& pointer, CLyMainView* view) {
   const std::string before = view->getSavedPath();
   if (elm_object_disabled_get(view->getSaveButton())) return nullptr;
   tapAt(pointer, centreOf(view->getSaveButton()));
-  if (!runMainLoopUntil([&] { return view->getSavedPath() != before; }, 10.0)) return nullptr;
+  if (!pumpUntil([&] { return view->getSavedPath() != before; }, 10.0)) return nullptr;
   const std::string& path = view->getSavedPath();
   DecodeOptions probe;
   if (!BitmapFactory::parseImage(path, probe)) return nullptr;

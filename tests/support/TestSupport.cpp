@@ -140,18 +140,12 @@ void runMainLoop(double seconds) {
 bool runMainLoopUntilImpl(bool (*done)(void*), void* data, double timeoutSeconds) {
   ensureElm();
   const double end = ecore_time_get() + timeoutSeconds;
-  // Whole iterations, as the running loop makes them: a quick iteration
-  // (ecore_main_loop_iterate) never calls idlers. The timer keeps each one
-  // from blocking longer than a millisecond.
-  Ecore_Timer* wake = ecore_timer_add(
-      0.001, [](void*) { return static_cast<Eina_Bool>(ECORE_CALLBACK_RENEW); }, nullptr);
-  bool finished = false;
-  while (!finished && ecore_time_get() < end) {
-    finished = done(data);
-    if (!finished) ecore_main_loop_iterate_may_block(1);
+  while (ecore_time_get() < end) {
+    if (done(data)) return true;
+    ecore_main_loop_iterate();
+    usleep(1000);
   }
-  if (wake) ecore_timer_del(wake);
-  return finished || done(data);
+  return done(data);
 }
 
 TempDir::TempDir() {
