@@ -69,8 +69,18 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 bool chooseEffect(Pointer& pointer, CLyEditEffectView* edit, int row) {
   if (!tapGridItem(pointer, edit->getEffectList()->getGengrid(), row)) return false;
   if (!pumpUntil([&] { return edit->getSelectedEffect() == row; }, 5.0)) return false;
-  pump(0.2);  // the fade-in's frames
-  return true;
+  // The fade-in's frames: done when the photo stops changing.
+  std::vector<uint8_t> last;
+  int still = 0;
+  return pumpUntil(
+      [&] {
+        pump(0.05);
+        std::vector<uint8_t> now = imagePixels(edit->getInternalImage());
+        still = now == last ? still + 1 : 0;
+        last.swap(now);
+        return still >= 2;
+      },
+      5.0);
 }
 
 // A swipe across the photo by `dx` pixels in `steps` moves, `pause` seconds apart.
@@ -224,7 +234,7 @@ TEST_F(EditViewTest, StrengthFollowsSliderAndSwipesAndApplyBlendsAtIt) {
     edit->getImageGeometry(&x, &y, &w, &h);
     const CLyPoint middle(x + w / 2, y + h / 2);
     const int start = edit->getStrength();
-    swipe(pointer, middle, w / 4, 4, 0.02);
+    swipe(pointer, middle, w / 3, 3, 0.02);
     EXPECT_GT(edit->getStrength(), start);
     EXPECT_EQ(edit->getStrength() % 10, 0) << "a fast swipe rounds down to ten";
     const int fast = edit->getStrength();

@@ -190,6 +190,22 @@ inline void dragSlider(Pointer& pointer, Evas_Object* slider, double fraction) {
     pointer.move(start.x + (end.x - start.x) * i / 5, start.y + (end.y - start.y) * i / 5);
     pump(0.03);
   }
+  // The knob follows the finger through edje's drag messages, which a busy
+  // machine delays: the finger lifts once the knob rests (at the end of the
+  // track when dragged past it).
+  double low = 0, high = 0, last = -1;
+  int still = 0;
+  elm_slider_min_max_get(slider, &low, &high);
+  pumpUntil(
+      [&] {
+        pump(0.02);
+        const double value = elm_slider_value_get(slider);
+        still = value == last ? still + 1 : 0;
+        last = value;
+        const bool atEnd = fraction <= 0.0 ? value == low : (fraction >= 1.0 ? value == high : true);
+        return still >= 2 && atEnd;
+      },
+      3.0);
   pointer.up(end.x, end.y);
   pump(0.2);
 }
