@@ -1,5 +1,7 @@
 #include "model/CLyDecodePrefetch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -15,6 +17,18 @@
 namespace {
 
 constexpr size_t kMaxPhotos = 6;
+// How long the startup limit holds at most, should no first frame come.
+constexpr auto kStartupLimit = std::chrono::seconds(2);
+
+// While the window comes up, the decodes leave it a core of its own: the
+// toolkit's start and the first frame (the EXIF thumbnails) go first, and
+// the cores are shared as fully afterwards.
+struct Startup {
+  std::condition_variable changed;
+  int slots = 1;
+  int running = 0;
+  bool limited = true;
+};
 
 struct Entry : ILyMultiGridListener {
   std::string path;
@@ -27,6 +41,7 @@ struct Entry : ILyMultiGridListener {
   std::thread thread;
   std::mutex* mutex = nullptr;
   std::condition_variable* doneChanged = nullptr;
+  Startup* startup = nullptr;
 
   ~Entry() override {
     delete thumbnail;
@@ -55,11 +70,21 @@ void run(Entry* entry) {
     std::lock_guard<std::mutex> lock(*entry->mutex);
     entry->thumbnail = thumb;
   }
+  Startup& startup = *entry->startup;
+  {
+    std::unique_lock<std::mutex> lock(*entry->mutex);
+    startup.changed.wait_for(lock, kStartupLimit,
+                             [&startup] { return !startup.limited || startup.running < startup.slots; });
+    ++startup.running;
+  }
   CLyImageDecoderThread decoder;
   decoder.set(0, entry->path, entry);
   decoder.setMaxDecodingSize(entry->maxW, entry->maxH);
   decoder.setPrefetchAllowed(false);
   decoder.run();
+  std::lock_guard<std::mutex> lock(*entry->mutex);
+  --startup.running;
+  startup.changed.notify_all();
 }
 
 }  // namespace
@@ -68,6 +93,7 @@ struct _CLyDecodePrefetchImpl {
   std::mutex mutex;
   std::condition_variable doneChanged;
   std::list<Entry> entries;
+  Startup startup;
 };
 
 CLyDecodePrefetch& CLyDecodePrefetch::getInstance() {
@@ -85,6 +111,7 @@ CLyDecodePrefetch::~CLyDecodePrefetch() {
 void CLyDecodePrefetch::start(const std::vector<std::string>& paths, float maxW, float maxH) {
   clear();
   std::lock_guard<std::mutex> lock(_pv->mutex);
+  _pv->startup.slots = std::max(1, (int)std::thread::hardware_concurrency() - 1);
   for (size_t i = 0; i < paths.size() && i < kMaxPhotos; ++i) {
     Entry& entry = _pv->entries.emplace_back();
     entry.path = paths[i];
@@ -92,6 +119,7 @@ void CLyDecodePrefetch::start(const std::vector<std::string>& paths, float maxW,
     entry.maxH = maxH;
     entry.mutex = &_pv->mutex;
     entry.doneChanged = &_pv->doneChanged;
+    entry.startup = &_pv->startup;
     try {
       entry.thread = std::thread(run, &entry);
     } catch (const std::system_error& e) {
@@ -122,6 +150,12 @@ Bitmap* CLyDecodePrefetch::thumbnail(const std::string& path) {
   for (Entry& entry : _pv->entries)
     if (entry.path == path && entry.thumbnail) return BitmapFactory::clone(*entry.thumbnail);
   return nullptr;
+}
+
+void CLyDecodePrefetch::endStartup() {
+  std::lock_guard<std::mutex> lock(_pv->mutex);
+  _pv->startup.limited = false;
+  _pv->startup.changed.notify_all();
 }
 
 void CLyDecodePrefetch::clear() {

@@ -4,6 +4,7 @@
 // which is most of a launch, need not wait for them. The collage screen's
 // decoder threads then take the prefetched results instead of decoding
 // again, and the screen can show each photo's EXIF thumbnail at once.
+// Until the window's first frame, the decodes leave it a core.
 //
 // Thread-safe; one instance for the process.
 
@@ -34,6 +35,11 @@ class CLyDecodePrefetch {
   // The upright EXIF thumbnail of `path` if its thread has read one by now
   // (never waits); a new bitmap owned by the caller, or null.
   Bitmap* thumbnail(const std::string& path);
+
+  // Until this is called (the window has shown its first frame) or two
+  // seconds have passed, one core fewer than the machine has decodes, so
+  // that the window comes up as fast as without decoding.
+  void endStartup();
 
   // Joins the threads and drops every result.
   void clear();

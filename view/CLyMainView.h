@@ -115,6 +115,8 @@ class CLyMainView : public app_assist::WContentViewController,
   void _decodeAllImages();
   void _decodeAddedImages();
   void _startDecoding(const std::vector<int>& indexes);
+  void _endDecodeStartupAfterNextFrame();
+  static void __onFirstFrameOfDecoding(void* data, Evas* evas, void* info);
   bool _processDecodedImage(int index, Bitmap* bitmap);
   void _removeInvalidDecodedImages(bool keep);
   void _resetFakeDecodedImage(int index);

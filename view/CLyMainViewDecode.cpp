@@ -115,11 +115,27 @@ void CLyMainView::_startDecoding(const std::vector<int>& indexes) {
   }
   _pv->decoding = true;
   _pv->decoderThreads = threads;
+  _endDecodeStartupAfterNextFrame();
   for (CLyImageDecoderThread* thread : threads) {
     // A thread that cannot start reports its photo as not decoded, so that
     // the batch still completes.
     if (!thread->start()) onInvalidateMultiGrid(thread->getIndex(), nullptr);
   }
+}
+
+void CLyMainView::__onFirstFrameOfDecoding(void*, Evas* evas, void*) {
+  CLyDecodePrefetch::getInstance().endStartup();
+  evas_event_callback_del(evas, EVAS_CALLBACK_RENDER_POST, __onFirstFrameOfDecoding);
+}
+
+// The launch's decodes left the window a core until it has shown the
+// screen; once that frame is drawn, they take every core.
+void CLyMainView::_endDecodeStartupAfterNextFrame() {
+  static bool registered = false;
+  if (registered || !_pv->baseLayout) return;
+  registered = true;
+  evas_event_callback_add(evas_object_evas_get(_pv->baseLayout), EVAS_CALLBACK_RENDER_POST,
+                          __onFirstFrameOfDecoding, nullptr);
 }
 
 void CLyMainView::onInvalidateMultiGrid(int index, Bitmap* bitmap) {
