@@ -564,10 +564,8 @@ void CLyMultiGrid::__createSurfaces() {
   int count = _pImpl->srcItemList->count();
   for (int i = 0; i < count; i++) {
     cairo_surface_t* s = __createSurface(i);
-    if (!s) {
-      CLyMultiGridSrcItem* item = _pImpl->srcItemList->get(i);
-      if (!(item && item->isFake())) LYLOG_E("Invalid surface");
-    }
+    // A photo still decoding has no picture yet; its cell stays empty until it comes.
+    if (!s) LYLOG_D("No picture for cell %d yet", i);
     // A slot per item, also an empty one, so that surface i always shows item i.
     _pImpl->surfaces.push_back(s);
   }
