@@ -56,8 +56,10 @@ function(pictavo_test_area dir)
   target_link_libraries(${target} PRIVATE pictavo_test_support ${rung})
   target_compile_definitions(${target} PRIVATE PICTAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${dir} COMMAND ${target})
+  # A home of its own: test programs run in parallel and keep databases there.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/home/${dir})
   set_tests_properties(${dir} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "ELM_ENGINE=buffer;ECORE_EVAS_FORCE_SYNC_RENDER=1;ECORE_NO_SYSTEM_MODULES=1;EINA_LOG_BACKTRACE=-1;PICTAVO_LOG_LEVEL=E;PICTAVO_RES_DIR=${PICTAVO_RES_BUILD_DIR};PICTAVO_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}/data;HOME=${CMAKE_CURRENT_BINARY_DIR}/home;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home/data;XDG_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/home/Pictures;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "ELM_ENGINE=buffer;ECORE_EVAS_FORCE_SYNC_RENDER=1;ECORE_NO_SYSTEM_MODULES=1;EINA_LOG_BACKTRACE=-1;PICTAVO_LOG_LEVEL=E;PICTAVO_RES_DIR=${PICTAVO_RES_BUILD_DIR};PICTAVO_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}/data;HOME=${CMAKE_CURRENT_BINARY_DIR}/home/${dir};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home/${dir}/data;XDG_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/home/${dir}/Pictures;ASAN_OPTIONS=detect_leaks=0")
   add_dependencies(${target} pictavo_resources)
   # Test-only themes (tests/DIR/data/*.edc) and catalogues compile into
   # $PICTAVO_TEST_DATA/DIR.
