@@ -83,14 +83,12 @@ struct Options {
   std::vector<std::string> photos;
 };
 
-void usage() {
-  fprintf(stderr,
-          "usage: pictavo --render OUT.jpg [--layout N] [--ratio 1:1|3:4|9:16] [--margin 0-10]\n"
-          "                [--roundness 0-10] [--background '#RRGGBB'] [--screen WxH] PHOTO...\n"
-          "  2 to 6 photos; --layout is the layout index for that many photos, from 0\n"
-          "  (2 photos: 0-1, 3: 0-5, 4: 0-8, 5: 0-7, 6: 0-6); defaults: layout 0, ratio 1:1,\n"
-          "  margin 1, roundness 0, background #FFFFFF, screen 1080x1920.\n");
-}
+// Every option of the command, its value and what it does: the parser, the
+// usage line and `pictavo --help` all read this one table.
+struct OptionRule {
+  CLyRenderOption doc;
+  bool (*apply)(const char* value, Options& o);
+};
 
 bool parseInt(const char* text, int lo, int hi, int& out) {
   if (!text || !*text) return false;
@@ -119,6 +117,45 @@ bool parseSize(const char* text, int& w, int& h) {
   return parseInt(ws.c_str(), 16, 8192, w) && parseInt(x + 1, 16, 8192, h);
 }
 
+bool parseRatio(const char* text, int& ratio) {
+  const std::string r = text ? text : "";
+  if (r == "1:1")
+    ratio = LY_RATIO_1_1;
+  else if (r == "3:4")
+    ratio = LY_RATIO_3_4;
+  else if (r == "9:16")
+    ratio = LY_RATIO_9_16;
+  else
+    return false;
+  return true;
+}
+
+const OptionRule kOptionRules[] = {
+    {{"--layout", "N",
+      "layout index for that many photos, from 0 (2 photos: 0-1, 3: 0-5, 4: 0-8, 5: 0-7, 6: 0-6); "
+      "default 0"},
+     [](const char* v, Options& o) { return parseInt(v, 0, 99, o.layout); }},
+    {{"--ratio", "1:1|3:4|9:16", "aspect ratio of the collage; default 1:1"},
+     [](const char* v, Options& o) { return parseRatio(v, o.ratio); }},
+    {{"--margin", "0-10", "border margin around and between the photos; default 1"},
+     [](const char* v, Options& o) { return parseInt(v, 0, 10, o.margin); }},
+    {{"--roundness", "0-10", "corner roundness of the photos; default 0"},
+     [](const char* v, Options& o) { return parseInt(v, 0, 10, o.roundness); }},
+    {{"--background", "'#RRGGBB'", "background colour in the margins; default #FFFFFF"},
+     [](const char* v, Options& o) { return parseColor(v, o.background); }},
+    {{"--screen", "WxH",
+      "screen size that bounds decoding, as on a device of that screen; default 1080x1920"},
+     [](const char* v, Options& o) { return parseSize(v, o.screenW, o.screenH); }},
+};
+
+void usage() {
+  std::string line = "usage: pictavo --render OUT.jpg";
+  for (const OptionRule& rule : kOptionRules)
+    line += std::string(" [") + rule.doc.name + " " + rule.doc.value + "]";
+  fprintf(stderr, "%s PHOTO...\n  2 to 6 photos; `pictavo --help` says what each option does.\n",
+          line.c_str());
+}
+
 // Returns -1 on success, else the exit status.
 int parseArgs(int argc, char** argv, Options& o) {
   if (argc < 3 || argv[2][0] == '-') {
@@ -130,34 +167,16 @@ int parseArgs(int argc, char** argv, Options& o) {
   for (int i = 3; i < argc; i++) {
     const std::string a = argv[i];
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-      bool ok = v != nullptr;
-      if (a == "--layout") {
-        ok = ok && parseInt(v, 0, 99, o.layout);
-      } else if (a == "--ratio") {
-        std::string r = v ? v : "";
-        if (r == "1:1")
-          o.ratio = LY_RATIO_1_1;
-        else if (r == "3:4")
-          o.ratio = LY_RATIO_3_4;
-        else if (r == "9:16")
-          o.ratio = LY_RATIO_9_16;
-        else
-          ok = false;
-      } else if (a == "--margin") {
-        ok = ok && parseInt(v, 0, 10, o.margin);
-      } else if (a == "--roundness") {
-        ok = ok && parseInt(v, 0, 10, o.roundness);
-      } else if (a == "--background") {
-        ok = ok && parseColor(v, o.background);
-      } else if (a == "--screen") {
-        ok = ok && parseSize(v, o.screenW, o.screenH);
-      } else {
+      const OptionRule* rule = nullptr;
+      for (const OptionRule& r : kOptionRules)
+        if (a == r.doc.name) rule = &r;
+      if (!rule) {
         fprintf(stderr, "pictavo: unknown option %s\n", a.c_str());
         usage();
         return LY_RENDER_USAGE;
       }
-      if (!ok) {
+      const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+      if (!v || !rule->apply(v, o)) {
         fprintf(stderr, "pictavo: bad value for %s: %s\n", a.c_str(), v ? v : "(missing)");
         usage();
         return LY_RENDER_USAGE;
@@ -461,6 +480,12 @@ int stoppedStatus() {
   return 128 + (signal ? signal : SIGTERM);
 }
 }  // namespace
+
+std::vector<CLyRenderOption> renderOptions() {
+  std::vector<CLyRenderOption> docs;
+  for (const OptionRule& rule : kOptionRules) docs.push_back(rule.doc);
+  return docs;
+}
 
 int runRenderCommand(int argc, char** argv) {
   Options o;

@@ -12,12 +12,23 @@
 // collage could not be rendered or written; 2 bad arguments; 3 fewer than two
 // usable photos.
 
+#include <vector>
+
 enum CLyRenderExit : int {
   LY_RENDER_OK = 0,
   LY_RENDER_FAILED = 1,
   LY_RENDER_USAGE = 2,
   LY_RENDER_NO_PHOTOS = 3,
 };
+
+// An option of the command: its name, the form of its value and what it does.
+struct CLyRenderOption {
+  const char* name;
+  const char* value;
+  const char* help;
+};
+// Every option the command takes, in the order `--help` lists them.
+std::vector<CLyRenderOption> renderOptions();
 
 // argv[1] is "--render".
 int runRenderCommand(int argc, char** argv);

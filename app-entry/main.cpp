@@ -2,9 +2,11 @@
 #include <string>
 
 #include "app-entry/CLyApp.h"
+#include "app-entry/CLyHelpCommand.h"
 #include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
 #include "app-entry/CLyScreenshotCommand.h"
+#include "app-entry/CLyUiDump.h"
 #include "common/CLyAppData.h"
 #include "model/CLyDecodePrefetch.h"
 #include "platform/app_instance.h"
@@ -12,6 +14,7 @@
 #include "platform/core/CLyLog.h"
 
 int main(int argc, char** argv) {
+  if (isHelpRequest(argc, argv)) return runHelpCommand(argc, argv);
   CLyProcessSetup::ignoreFileSizeSignal();
   // The headless render command never starts the application.
   if (argc > 1 && std::string(argv[1]) == "--render") return runRenderCommand(argc, argv);
@@ -30,10 +33,13 @@ int main(int argc, char** argv) {
   CLyAppData::maxDecodingSizeFor(0, 0, &maxW, &maxH);
   CLyDecodePrefetch::getInstance().start(app_launch_paths(argc, argv), maxW, maxH);
   int result;
-  {
+  if (CLyUiDumpApp::dumpPath()) {
+    CLyUiDumpApp app;
+    result = app.run(argc, argv);
+  } else {
     CLyApp app;
     result = app.run(argc, argv);
-    LYLOG_W("app return=%d", result);
   }
+  LYLOG_W("app return=%d", result);
   return result;
 }

@@ -21,9 +21,6 @@ function(pictavo_module name)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPS})
-    target_compile_definitions(${target} PRIVATE
-      PICTAVO_RES_BUILD_DIR="${PICTAVO_RES_BUILD_DIR}"
-      PICTAVO_RES_INSTALL_DIR="${PICTAVO_RES_INSTALL_DIR}")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})

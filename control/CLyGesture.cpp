@@ -12,6 +12,8 @@ namespace {
 // own; releases must reach the collage after it, presses before it.
 const short kBeforeLayer = EVAS_CALLBACK_PRIORITY_BEFORE * 10;
 const short kAfterLayer = EVAS_CALLBACK_PRIORITY_AFTER * 10;
+// Zoom change of one wheel notch (a pinch that spreads the fingers by 10 %).
+const double kWheelZoomStep = 0.1;
 }  // namespace
 
 struct _CLyGestureImpl {
@@ -89,6 +91,17 @@ struct _CLyGestureImpl {
     point(info, Evas_Coord_Point{e->cur.canvas.x, e->cur.canvas.y});
     finger(info, e);
     emit(data, LY_GESTURE_MULTI_MOVE, info);
+  }
+  // Ctrl + wheel zooms as a pinch would on a touch screen; a wheel without
+  // Ctrl is left to whatever scrolls.
+  static void onMouseWheel(void* data, Evas*, Evas_Object*, void* ev) {
+    auto* e = static_cast<Evas_Event_Mouse_Wheel*>(ev);
+    if (!e || e->direction != 0 || e->z == 0 || !evas_key_modifier_is_set(e->modifiers, "Control")) return;
+    CLyGestureInfo info;
+    point(info, e->canvas);
+    info.zoom = e->z < 0 ? kWheelZoomStep : -kWheelZoomStep;
+    info.timestamp = e->timestamp;
+    emit(data, LY_GESTURE_WHEEL_ZOOM, info);
   }
   static void onTargetDel(void* data, Evas_Object*) {
     auto* impl = static_cast<_CLyGestureImpl*>(data);
@@ -255,6 +268,7 @@ const RawCallback kRawCallbacks[] = {
     {EVAS_CALLBACK_MULTI_MOVE, kBeforeLayer, _CLyGestureImpl::onMultiMove},
     {EVAS_CALLBACK_MOUSE_UP, kAfterLayer, _CLyGestureImpl::onMouseUp},
     {EVAS_CALLBACK_MULTI_UP, kAfterLayer, _CLyGestureImpl::onMultiUp},
+    {EVAS_CALLBACK_MOUSE_WHEEL, kBeforeLayer, _CLyGestureImpl::onMouseWheel},
 };
 }  // namespace
 

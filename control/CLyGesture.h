@@ -29,6 +29,9 @@ enum ECGestureType : int {
   LY_GESTURE_DOUBLE_TAP = 8,
   LY_GESTURE_MOMENTUM = 9,
   LY_GESTURE_ZOOM = 10,
+  // Desktop: the mouse wheel turned with Ctrl held (zoom = +0.1 per notch
+  // towards the user's "in", -0.1 out), at the pointer.
+  LY_GESTURE_WHEEL_ZOOM = 11,
 };
 
 // Gesture states; raw events come with LY_GESTURE_STATE_START.

@@ -200,6 +200,7 @@ class CLyMultiGrid : public CLyControl {
   void __movePhoto(int x, int y);
   void __onZoom(int state, int x, int y, double zoom);
   void __pinchGridImage(float zoom);
+  void __onWheelZoom(int x, int y, double step);
   void __onLongTap(int state, int x, int y);
   void __cleanGridImage(int index);
   Evas_Object* __drawImage(int index);

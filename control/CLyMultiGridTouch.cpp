@@ -266,6 +266,9 @@ void CLyMultiGrid::__processGestureEvent(int type, int state, void* info) {
     case LY_GESTURE_ZOOM:
       __onZoom(state, gi->x, gi->y, gi->zoom);
       break;
+    case LY_GESTURE_WHEEL_ZOOM:
+      __onWheelZoom(gi->x, gi->y, gi->zoom);
+      break;
     default:
       LYLOG_E("Unknown gesture type[%d]", type);
       break;

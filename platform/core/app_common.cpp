@@ -1,6 +1,7 @@
 #include "platform/core/app_common.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,6 +32,22 @@ bool makeDirs(const std::string& path) {
   return isDirectory(path);
 }
 
+// The folder of the running program ("" when the kernel does not say).
+std::string executableDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, (size_t)n);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// A folder that holds compiled theme files is a resource directory; the
+// check keeps a stray "res" folder beside some other program from counting.
+bool isResourceDir(const std::string& path) {
+  return isDirectory(path) && isDirectory(path + "/edje");
+}
+
 }  // namespace
 
 extern "C" char* app_get_resource_path(void) {
@@ -39,13 +56,18 @@ extern "C" char* app_get_resource_path(void) {
     LYLOG_E("PICTAVO_RES_DIR is not a folder: %s", env);
     return nullptr;
   }
-#ifdef PICTAVO_RES_BUILD_DIR
-  if (isDirectory(PICTAVO_RES_BUILD_DIR)) return withSlash(PICTAVO_RES_BUILD_DIR);
-#endif
-#ifdef PICTAVO_RES_INSTALL_DIR
-  if (isDirectory(PICTAVO_RES_INSTALL_DIR)) return withSlash(PICTAVO_RES_INSTALL_DIR);
-#endif
-  LYLOG_E("No resource directory found");
+  // Found beside the program, so an installed tree can move as a whole and
+  // carries no path of the machine that built it: <prefix>/bin/pictavo uses
+  // <prefix>/share/pictavo; in the build tree the program sits beside res/,
+  // the tests and benchmarks one folder below it.
+  const std::string exeDir = executableDir();
+  if (!exeDir.empty()) {
+    for (const char* relative : {"/../share/pictavo", "/res", "/../res"}) {
+      const std::string candidate = exeDir + relative;
+      if (isResourceDir(candidate)) return withSlash(candidate);
+    }
+  }
+  LYLOG_E("No resource directory found beside %s", exeDir.c_str());
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Application paths. The resource directory is, in this order: $PICTAVO_RES_DIR,
-// the res/ folder staged in the build tree, or the installed one.
+// Application paths. The resource directory is $PICTAVO_RES_DIR, else found
+// beside the program: the installed <prefix>/share/pictavo for
+// <prefix>/bin/pictavo, or the res/ folder staged in the build tree.
 
 #ifdef __cplusplus
 extern "C" {

@@ -17,6 +17,11 @@
 //                                      (back and more glyphs, tiles, rings,
 //                                      knob, scrims)
 //
+//   pictavo_make_icons --app-icon NAME OUTPUT_DIR
+//
+// draws the program's icon for the desktop into OUTPUT_DIR/<S>x<S>/apps/NAME.png
+// for each hicolor size S (the layout of share/icons/hicolor).
+//
 // Icons are white on transparent: the theme tints them through a clipper
 // (normal grey, accent when selected), and tinting multiplies, so white takes
 // the tint exactly. They are drawn at 96 pixels, the size they take on a
@@ -331,11 +336,73 @@ bool makeDir(const std::string& path) {
   return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// --- The program's icon: a collage of three photos on the chrome's dark
+// ground, the tall one in the accent. Drawn at each size rather than scaled,
+// so the gaps between the tiles stay at least a pixel wide at 16 px.
+void appIcon(cairo_t* cr, int size) {
+  const double s = size;
+  const double inset = s * 0.06;
+  roundRect(cr, inset, inset, s - 2 * inset, s - 2 * inset, s * 0.2);
+  cairo_set_source_rgb(cr, 0x16 / 255.0, 0x16 / 255.0, 0x19 / 255.0);  // pictavo/chrome
+  cairo_fill(cr);
+  const double pad = s * 0.17;
+  const double gap = std::fmax(1.0, std::round(s * 0.045));
+  const double inner = s - 2 * pad;
+  const double left = std::round((inner - gap) * 0.55);
+  const double right = inner - gap - left;
+  const double top = std::round((inner - gap) * 0.5);
+  const double radius = s * 0.05;
+  struct Tile {
+    double x, y, w, h;
+    double r, g, b;
+  };
+  const Tile tiles[] = {
+      {pad, pad, left, inner, 0x3D / 255.0, 0xB9 / 255.0, 0xCC / 255.0},  // the accent
+      {pad + left + gap, pad, right, top, 0xF5 / 255.0, 0xA6 / 255.0, 0x23 / 255.0},
+      {pad + left + gap, pad + top + gap, right, inner - top - gap, 0xEC / 255.0, 0xEC / 255.0, 0xEE / 255.0},
+  };
+  for (const Tile& t : tiles) {
+    roundRect(cr, t.x, t.y, t.w, t.h, radius);
+    cairo_set_source_rgb(cr, t.r, t.g, t.b);
+    cairo_fill(cr);
+  }
+  // A sun and a hill on the tall photo say "photo" at the larger sizes.
+  if (size >= 48) {
+    cairo_save(cr);
+    roundRect(cr, pad, pad, left, inner, radius);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+    cairo_arc(cr, pad + left * 0.62, pad + inner * 0.28, s * 0.06, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0x0E / 255.0, 0x4E / 255.0, 0x58 / 255.0, 0.85);
+    cairo_move_to(cr, pad, pad + inner * 0.78);
+    cairo_curve_to(cr, pad + left * 0.3, pad + inner * 0.58, pad + left * 0.6, pad + inner * 0.62, pad + left,
+                   pad + inner * 0.72);
+    cairo_line_to(cr, pad + left, pad + inner);
+    cairo_line_to(cr, pad, pad + inner);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+}
+
+int drawAppIcons(const std::string& name, const std::string& dir) {
+  bool ok = true;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
+    ok = makeDir(dir) && makeDir(folder) && makeDir(folder + "/apps") &&
+         paint(folder + "/apps/" + name + ".png", size, size, [size](cairo_t* cr) { appIcon(cr, size); }) &&
+         ok;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--app-icon") return drawAppIcons(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR | --app-icon NAME OUTPUT_DIR\n", argv[0]);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
