@@ -115,7 +115,16 @@ void CLyMultiGrid::__createHover() {
   box->setPressCallback([this](bool pressed) {
     _pImpl->handlerPressState = pressed ? 1 : 2;
     LYLOG_D("In focus pot: %d", _pImpl->handlerPressState);
-    if (!pressed) __endHandlerDrag();
+    // The release is still on its way to the collage's own objects (the
+    // gesture layer sees it after the handler): redrawing them from inside
+    // its delivery loses it, and the layer then takes the next press for a
+    // second finger. The redraw waits for the event to finish.
+    if (!pressed && _pImpl->controlObj)
+      WTimer::addJob(
+          [this](void*) {
+            if (_pImpl) __endHandlerDrag();
+          },
+          nullptr, _pImpl->controlObj);
   });
   box->setMoveCallback([this](const CLyPoint& delta, int dotIndex) { __resizeFocusRect(delta, dotIndex); });
   // The layout gets its final place only when the window lays it out.
