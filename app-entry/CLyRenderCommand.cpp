@@ -27,6 +27,8 @@
 #include "control/CLyMultiGrid.h"
 #include "control/CLyMultiGridSaver.h"
 #include "control/CLySaveTemporary.h"
+#include "model/CLyCollageState.h"
+#include "model/CLyCollageStateFile.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
@@ -35,6 +37,7 @@
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/core/CLyLog.h"
 #include "platform/core/CLyStopRequest.h"
+#include "view/CLyCellRestore.h"
 
 namespace {
 
@@ -81,6 +84,12 @@ struct Options {
   CLyRectangle background{255, 255, 255, 255};
   int screenW = 1080, screenH = 1920;
   std::vector<std::string> photos;
+  // --state: the collage comes from a saved state; photos[cellPhoto[i]] is
+  // the photo of cell i (-1: an empty cell).
+  std::string statePath;
+  CLyCollageState state;
+  std::vector<int> cellPhoto;
+  bool collageOptions = false;  // --layout, --ratio, --margin, --roundness or --background given
 };
 
 // Every option of the command, its value and what it does: the parser, the
@@ -146,13 +155,25 @@ const OptionRule kOptionRules[] = {
     {{"--screen", "WxH",
       "screen size that bounds decoding, as on a device of that screen; default 1080x1920"},
      [](const char* v, Options& o) { return parseSize(v, o.screenW, o.screenH); }},
+    {{"--state", "STATE.json|COLLAGE.jpg",
+      "render a saved collage state again from its photos (a state file, or a collage saved by "
+      "Pictavo); takes no photos and no collage option but --screen"},
+     [](const char* v, Options& o) {
+       if (!*v) return false;
+       o.statePath = v;
+       return true;
+     }},
 };
 
 void usage() {
   std::string line = "usage: pictavo --render OUT.jpg";
   for (const OptionRule& rule : kOptionRules)
-    line += std::string(" [") + rule.doc.name + " " + rule.doc.value + "]";
-  fprintf(stderr, "%s PHOTO...\n  2 to 6 photos; `pictavo --help` says what each option does.\n",
+    if (strcmp(rule.doc.name, "--state") != 0)
+      line += std::string(" [") + rule.doc.name + " " + rule.doc.value + "]";
+  fprintf(stderr,
+          "%s PHOTO...\n"
+          "       pictavo --render OUT.jpg --state STATE.json|COLLAGE.jpg [--screen WxH]\n"
+          "  2 to 6 photos; `pictavo --help` says what each option does.\n",
           line.c_str());
 }
 
@@ -176,6 +197,7 @@ int parseArgs(int argc, char** argv, Options& o) {
         return LY_RENDER_USAGE;
       }
       const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+      if (a != "--screen" && a != "--state") o.collageOptions = true;
       if (!v || !rule->apply(v, o)) {
         fprintf(stderr, "pictavo: bad value for %s: %s\n", a.c_str(), v ? v : "(missing)");
         usage();
@@ -186,7 +208,12 @@ int parseArgs(int argc, char** argv, Options& o) {
       o.photos.push_back(a);
     }
   }
-  if (o.photos.size() < (size_t)kMinPhotos || o.photos.size() > (size_t)kMaxPhotos) {
+  if (!o.statePath.empty() && (o.collageOptions || !o.photos.empty())) {
+    fprintf(stderr, "pictavo: --state brings its own photos and settings; only --screen goes with it\n");
+    usage();
+    return LY_RENDER_USAGE;
+  }
+  if (o.statePath.empty() && (o.photos.size() < (size_t)kMinPhotos || o.photos.size() > (size_t)kMaxPhotos)) {
     fprintf(stderr, "pictavo: a collage takes %d to %d photos, %zu given\n", kMinPhotos, kMaxPhotos,
             o.photos.size());
     usage();
@@ -291,7 +318,8 @@ DecodePlan planDecoding(const Options& o) {
     plan.readable = true;
     headers[i] = header;
   }
-  if (!plan.readable) return plan;
+  // A state's photos decode as the screen shows them: its crops are in those pixels.
+  if (!plan.readable || !o.statePath.empty()) return plan;
   CLyMultiGridStyleManager* styles = &CLyMultiGridStyleManager::getInstance();
   if (styles->getGridLayoutCount(2) == 0 && !styles->initialize()) return plan;  // render() reports it
   int saveW = 0, saveH = 0;
@@ -346,6 +374,41 @@ class PhotoDecoder {
   std::vector<std::unique_ptr<CLyImageDecoderThread>> mThreads;
 };
 
+// Saves through the application's own save and says where the picture went.
+int saveAndReport(app_assist::WWindowController* window, const CLyMultiGridSaveRequest& request,
+                  const std::string& out, int count) {
+  int status = LY_RENDER_OK;
+  Evas_Object* parent = window->getBaseLayout() ? window->getBaseLayout() : window->getEvasObj();
+  const CLySavedCollage saved = CLyMultiGridSaver::save(window->getEvasObj(), parent, request, out);
+  if (saved.result != CLySaveResult::FAILED) {
+    char* real = realpath(saved.path.c_str(), nullptr);
+    printf("Collage of %d photos (%d x %d) saved to %s\n", count, saved.width, saved.height,
+           real ? real : saved.path.c_str());
+    free(real);
+    // The picture is there; only its media-database entry is missing.
+    if (saved.result == CLySaveResult::SAVED_NOT_CATALOGUED)
+      fprintf(stderr, "pictavo: saved, not catalogued: the media database could not record it\n");
+  } else if (!CLyStopRequest::isRequested()) {
+    fprintf(stderr, "pictavo: the collage could not be written to %s (PICTAVO_LOG_LEVEL=E shows why)\n",
+            out.c_str());
+    status = LY_RENDER_FAILED;
+  } else {
+    status = LY_RENDER_FAILED;
+  }
+  stepTimer().mark("save");
+  return status;
+}
+
+std::string absolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* real = realpath(path.c_str(), nullptr);
+  std::string result = real ? real : path;
+  free(real);
+  return result;
+}
+
+int renderState(const Options& o, DecodeResults& results, app_assist::WWindowController* window);
+
 int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
   CLyMultiGridStyleManager* styles = &CLyMultiGridStyleManager::getInstance();
   if (styles->getGridLayoutCount(2) == 0 && !styles->initialize()) {
@@ -367,6 +430,11 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
   if (CLyStopRequest::isRequested()) {
     window->destroy();
     return LY_RENDER_FAILED;
+  }
+  if (!o.statePath.empty()) {
+    const int status = renderState(o, decoder.results(), window);
+    window->destroy();
+    return status;
   }
   // A readable photo that could not be decoded leaves fewer photos, thus
   // other cells, which the planned sizes may not cover: decode again, for
@@ -438,29 +506,122 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
     request.background = o.background;
     request.limit = kSaveLimit;
     if (planned) request.screenSizes = plan.screenSizes;
-    Evas_Object* parent = window->getBaseLayout() ? window->getBaseLayout() : window->getEvasObj();
-    const CLySavedCollage saved = CLyMultiGridSaver::save(window->getEvasObj(), parent, request, o.out);
-    if (saved.result != CLySaveResult::FAILED) {
-      char* real = realpath(saved.path.c_str(), nullptr);
-      printf("Collage of %d photos (%d x %d) saved to %s\n", count, saved.width, saved.height,
-             real ? real : saved.path.c_str());
-      free(real);
-      // The picture is there; only its media-database entry is missing.
-      if (saved.result == CLySaveResult::SAVED_NOT_CATALOGUED)
-        fprintf(stderr, "pictavo: saved, not catalogued: the media database could not record it\n");
-    } else if (!CLyStopRequest::isRequested()) {
-      fprintf(stderr, "pictavo: the collage could not be written to %s (PICTAVO_LOG_LEVEL=E shows why)\n",
-              o.out.c_str());
-      status = LY_RENDER_FAILED;
-    } else {
-      status = LY_RENDER_FAILED;
+    // The picture carries a state for editing again: the layout's cells, the
+    // photos at the crops the cells fit them to.
+    CLyCollageState state;
+    state.imageCount = count;
+    state.layout = o.layout;
+    state.ratio = o.ratio;
+    state.margin = o.margin;
+    state.roundness = o.roundness;
+    state.red = o.background.x, state.green = o.background.y, state.blue = o.background.w;
+    state.alpha = o.background.h;
+    for (int i = 0; i < count; i++) {
+      CLyCellState cell;
+      const CLyFloatRectangle* r = cells.getItem(i);
+      if (r) cell.left = r->x1, cell.top = r->y1, cell.right = r->x2, cell.bottom = r->y2;
+      cell.path = absolutePath(items.get(i)->getPath());
+      state.cells.push_back(cell);
     }
-    stepTimer().mark("save");
+    request.segments = CLyCollageStateFile::segmentsFor(state, time(nullptr));
+    status = saveAndReport(window, request, o.out, count);
   }
   window->destroy();
   cells.clear(true);
   items.clear(true);
   return status;
+}
+
+// The collage of a saved state: its cells, its photos with their edits
+// replayed and their crops, its border and colour. A photo that cannot be
+// decoded leaves its cell empty.
+int renderState(const Options& o, DecodeResults& results, app_assist::WWindowController* window) {
+  CLyCollageState state = o.state;
+  if (state.layout >= CLyMultiGridStyleManager::getInstance().getGridLayoutCount((int)state.cells.size())) {
+    fprintf(stderr, "pictavo: the state names layout %d, which %zu photos do not have\n", state.layout,
+            state.cells.size());
+    return LY_RENDER_BAD_STATE;
+  }
+  CLyMultiGridSrcItemList items;
+  CLyMultiGridDrawRectList cells;
+  int photos = 0;
+  for (size_t i = 0; i < state.cells.size(); i++) {
+    CLyCellState& cell = state.cells[i];
+    auto* rect = new (std::nothrow) CLyFloatRectangle(cell.left, cell.top, cell.right, cell.bottom);
+    if (!rect || !cells.addItem(rect)) delete rect;
+    const int photo = o.cellPhoto[i];
+    Bitmap* bitmap = photo >= 0 ? results.take(photo) : nullptr;
+    if (photo >= 0 && !bitmap) {
+      fprintf(stderr, "pictavo: cell %zu stays empty: %s: %s\n", i + 1, cell.path.c_str(),
+              BitmapFactory::decodeStatusText(results.reason(photo)));
+      CLyCellState empty;
+      empty.left = cell.left, empty.top = cell.top, empty.right = cell.right, empty.bottom = cell.bottom;
+      cell = empty;
+    }
+    CLyMultiGridSrcItem* item = new (std::nothrow) CLyMultiGridSrcItem(cell.path, bitmap == nullptr);
+    if (!item) {
+      delete bitmap;
+      cells.clear(true);
+      items.clear(true);
+      return LY_RENDER_FAILED;
+    }
+    if (bitmap) {
+      item->setBitmap(bitmap, true);
+      item->setEdits(cell.edits);
+      if (lyReplayCellEdits(item) > 0)
+        fprintf(stderr, "pictavo: cell %zu: an effect could not be replayed\n", i + 1);
+      cell.edits = item->getEdits();
+      lyApplyCellCrop(item, cell);
+      photos++;
+    }
+    items.add(item);
+  }
+  int status = LY_RENDER_OK;
+  if (photos == 0) {
+    fprintf(stderr, "pictavo: none of the collage's photos could be decoded\n");
+    status = LY_RENDER_NO_PHOTOS;
+  } else {
+    cells.setStyleIndex(state.layout);
+    CLyMultiGridSaveRequest request;
+    request.cells = &cells;
+    request.items = &items;
+    request.ratio = state.ratio;
+    request.margin = state.margin;
+    request.roundness = state.roundness;
+    request.background = CLyRectangle(state.red, state.green, state.blue, state.alpha);
+    request.limit = kSaveLimit;
+    request.segments = CLyCollageStateFile::segmentsFor(state, time(nullptr));
+    status = saveAndReport(window, request, o.out, photos);
+  }
+  cells.clear(true);
+  items.clear(true);
+  return status;
+}
+
+// Reads the state of --state and finds its photos: a photo moved, changed
+// or gone leaves its cell empty (said on stderr). -1 when the state can be
+// rendered, else the exit status.
+int loadState(Options& o) {
+  std::string why;
+  if (!CLyCollageStateFile::load(o.statePath, o.state, &why)) {
+    fprintf(stderr, "pictavo: %s: not a collage state: %s\n", o.statePath.c_str(), why.c_str());
+    return LY_RENDER_BAD_STATE;
+  }
+  CLyCollageState checked = o.state;
+  CLyCollageStateFile::dropMissingPhotos(checked);
+  for (size_t i = 0; i < checked.cells.size(); i++) {
+    if (checked.cells[i].isEmpty() && !o.state.cells[i].isEmpty())
+      fprintf(stderr, "pictavo: cell %zu stays empty: %s was moved, changed or deleted\n", i + 1,
+              o.state.cells[i].path.c_str());
+    o.cellPhoto.push_back(checked.cells[i].isEmpty() ? -1 : (int)o.photos.size());
+    if (!checked.cells[i].isEmpty()) o.photos.push_back(checked.cells[i].path);
+  }
+  o.state = checked;
+  if (o.photos.empty()) {
+    fprintf(stderr, "pictavo: none of the collage's photos is where it was\n");
+    return LY_RENDER_NO_PHOTOS;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -491,6 +652,12 @@ int runRenderCommand(int argc, char** argv) {
   Options o;
   int status = parseArgs(argc, argv, o);
   if (status >= 0) return status;
+  if (!o.statePath.empty()) {
+    // Read before anything starts: a bad state ends the command at once.
+    if (!getenv("PICTAVO_LOG_LEVEL")) dlog_set_min_priority(DLOG_FATAL);
+    status = loadState(o);
+    if (status >= 0) return status;
+  }
   std::string notice;
   const bool homeOk = CLyProcessSetup::ensureUsableHome(notice);
   if (!notice.empty()) fprintf(stderr, "pictavo: %s\n", notice.c_str());

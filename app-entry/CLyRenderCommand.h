@@ -10,7 +10,12 @@
 // existing OUT gives "OUT (2).jpg"...). Exit status: 0 written (also when the
 // media database could not record it: "saved, not catalogued"); 1 the
 // collage could not be rendered or written; 2 bad arguments; 3 fewer than two
-// usable photos.
+// usable photos (with --state: none); 4 the --state file holds no valid state.
+//
+//   pictavo --render OUT.jpg --state STATE.json|COLLAGE.jpg [--screen WxH]
+//
+// renders a saved collage state again from its photos; a photo moved,
+// changed or gone leaves its cell empty.
 
 #include <vector>
 
@@ -19,6 +24,7 @@ enum CLyRenderExit : int {
   LY_RENDER_FAILED = 1,
   LY_RENDER_USAGE = 2,
   LY_RENDER_NO_PHOTOS = 3,
+  LY_RENDER_BAD_STATE = 4,
 };
 
 // An option of the command: its name, the form of its value and what it does.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app-entry/CLyApp.h"
+#include "app-entry/CLyDumpStateCommand.h"
 #include "app-entry/CLyHelpCommand.h"
 #include "app-entry/CLyProcessSetup.h"
 #include "app-entry/CLyRenderCommand.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   CLyProcessSetup::ignoreFileSizeSignal();
   // The headless render command never starts the application.
   if (argc > 1 && std::string(argv[1]) == "--render") return runRenderCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--dump-state") return runDumpStateCommand(argc, argv);
   std::string notice;
   const bool homeOk = CLyProcessSetup::ensureUsableHome(notice);
   if (!notice.empty()) {

@@ -6,9 +6,11 @@
 // "IV-COMMON" and return null or 0.
 
 #include <string>
+#include <vector>
 
 #include "codec/Bitmap.h"
 #include "codec/DecodeOptions.h"
+#include "codec/JpegMetadata.h"
 
 namespace BitmapFactory {
 
@@ -53,7 +55,9 @@ Bitmap* clone(Bitmap& bitmap);
 // bytes apart, to `path` as a baseline 4:2:0 JPEG of the quality (1-100).
 // False (logged) on bad arguments or any write error; the file may then be
 // incomplete, and the caller removes it.
+// `segments` are written right after the start (an EXIF block replaces the
+// JFIF header).
 bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int stride, int quality,
-                   const std::string& path);
+                   const std::string& path, const std::vector<JpegSegment>& segments = {});
 
 }  // namespace BitmapFactory

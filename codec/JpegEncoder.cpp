@@ -46,9 +46,13 @@ struct EncodeJob {
 }  // namespace
 
 bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int stride, int quality,
-                   const std::string& path) {
+                   const std::string& path, const std::vector<JpegSegment>& segments) {
+  bool segmentsOk = true;
+  for (const JpegSegment& segment : segments)
+    segmentsOk = segmentsOk && segment.marker >= 0xE0 && segment.marker <= 0xEF &&
+                 segment.data.size() <= kMaxSegmentBytes;
   if (!pixels || width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
-      stride < width * 4 || quality < 1 || quality > 100) {
+      stride < width * 4 || quality < 1 || quality > 100 || !segmentsOk) {
     IVLOG_E("bad JPEG request %d x %d, stride %d, quality %d", width, height, stride, quality);
     return false;
   }
@@ -78,7 +82,12 @@ bool writeJpegBgrx(const unsigned char* pixels, int width, int height, int strid
     c.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c);  // YCbCr, 2 x 2 luma sampling (4:2:0), Huffman tables as given
     jpeg_set_quality(&c, quality, TRUE);
+    for (const JpegSegment& segment : segments)
+      if (segment.marker == 0xE1) c.write_JFIF_header = FALSE;  // EXIF comes first instead
     jpeg_start_compress(&c, TRUE);
+    for (const JpegSegment& segment : segments)
+      jpeg_write_marker(&c, segment.marker, reinterpret_cast<const JOCTET*>(segment.data.data()),
+                        static_cast<unsigned int>(segment.data.size()));
     while (c.next_scanline < c.image_height && !stopped) {
       JSAMPROW row = const_cast<JSAMPROW>(pixels + static_cast<size_t>(c.next_scanline) * stride);
       jpeg_write_scanlines(&c, &row, 1);

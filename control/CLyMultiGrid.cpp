@@ -109,14 +109,15 @@ bool isCompleteJpeg(const char* path) {
 // flags, but without its copy of every row into RGB on the way.
 constexpr int kSaveQuality = 80;
 
-bool writeObjectJpeg(Evas_Object* object, const std::string& path) {
+bool writeObjectJpeg(Evas_Object* object, const std::string& path,
+                     const std::vector<BitmapFactory::JpegSegment>& segments) {
   int w = 0, h = 0;
   evas_object_image_size_get(object, &w, &h);
   const int stride = evas_object_image_stride_get(object);
   void* data = evas_object_image_data_get(object, EINA_FALSE);
   if (!data) return false;
-  const bool ok =
-      BitmapFactory::writeJpegBgrx(static_cast<const unsigned char*>(data), w, h, stride, kSaveQuality, path);
+  const bool ok = BitmapFactory::writeJpegBgrx(static_cast<const unsigned char*>(data), w, h, stride,
+                                               kSaveQuality, path, segments);
   evas_object_image_data_set(object, data);
   return ok;
 }
@@ -233,6 +234,10 @@ void CLyMultiGrid::onEvent(const CLyEvent& event) {
 }
 
 // ---------------------------------------------------------------- setters
+
+void CLyMultiGrid::setSaveSegments(const std::vector<BitmapFactory::JpegSegment>& segments) {
+  if (_pImpl) _pImpl->saveSegments = segments;
+}
 
 void CLyMultiGrid::setSaveMode(bool saveMode) {
   if (_pImpl) _pImpl->saveMode = saveMode;
@@ -1052,7 +1057,7 @@ CLySaveResult CLyMultiGrid::save(const std::string& path, std::string* savedPath
   // Written under a temporary name next to the target and named only when
   // complete, so a failure never leaves a partial file under the real name.
   const std::string temporary = CLySaveTemporary::pathFor(path);
-  const bool written = writeObjectJpeg(image ? image : _pImpl->canvasImage, temporary);
+  const bool written = writeObjectJpeg(image ? image : _pImpl->canvasImage, temporary, _pImpl->saveSegments);
   if (image) evas_object_del(image);
   if (!written || !isCompleteJpeg(temporary.c_str())) {
     // The writer logged the system's reason.

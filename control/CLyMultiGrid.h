@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/JpegMetadata.h"
 #include "common/CLyFloatRectangle.h"
 #include "common/CLyPoint.h"
 #include "common/CLyRectangle.h"
@@ -62,6 +63,8 @@ class CLyMultiGrid : public CLyControl {
   bool prepare(Evas_Object* win, Evas_Object* parent);
 
   void setSaveMode(bool saveMode);
+  // Application segments (EXIF, the collage state) for the saved JPEG.
+  void setSaveSegments(const std::vector<BitmapFactory::JpegSegment>& segments);
   void setUseGl(bool useGl);
   void setSingleImageMode(bool singleImageMode);
   void setBackgroundColor(const CLyRectangle& color);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/JpegMetadata.h"
 #include "common/CLyFloatRectangle.h"
 #include "common/CLyRectangle.h"
 
@@ -71,6 +72,7 @@ struct _CLyMultiGridImpl {
   bool changed = true;
   bool singleImageMode = false;
   bool saveMode = false;
+  std::vector<BitmapFactory::JpegSegment> saveSegments;  // written into the saved JPEG
   bool useGl = true;
   bool bgColorApplied = false;
   int ratio = 0;

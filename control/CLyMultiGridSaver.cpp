@@ -74,6 +74,7 @@ CLySavedCollage CLyMultiGridSaver::save(Evas_Object* win, Evas_Object* parent,
     LYLOG_E("Failed to create multiGrid");
   } else {
     grid->setSaveMode(true);
+    grid->setSaveSegments(request.segments);
     grid->setUseGl(false);
     grid->setViewRatio(request.ratio, false);
     grid->setBackgroundColor(request.background);

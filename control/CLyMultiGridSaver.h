@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/JpegMetadata.h"
 #include "common/CLyRectangle.h"
 #include "common/CLySaveResult.h"
 
@@ -30,6 +31,8 @@ struct CLyMultiGridSaveRequest {
   // screen. Photos decoded for this save alone, just large enough to cover
   // their cells, are smaller than that and must not shrink the saved picture.
   std::vector<std::pair<int, int>> screenSizes;
+  // Written into the JPEG after its start (EXIF, the collage state).
+  std::vector<BitmapFactory::JpegSegment> segments;
 };
 
 // What a save produced.

@@ -5,6 +5,7 @@
 #include <libintl.h>
 
 #include <cstdio>
+#include <ctime>
 #include <new>
 
 #include "app-assist/WMenuPopupController.h"
@@ -18,6 +19,7 @@
 #include "control/CLyMultiGridSaver.h"
 #include "launcher/CLyAppControlLauncher.h"
 #include "misc/CLyLogManager.h"
+#include "model/CLyCollageStateFile.h"
 #include "model/CLyMultiGridSrcItemList.h"
 #include "platform/core/CLyLog.h"
 #include "view/CLyMainView.h"
@@ -107,6 +109,8 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
   request.roundness = grid->getRoundnessValue();
   request.background = grid->getBackgroundColor();
   request.limit = kSaveLimit;
+  // The picture carries its edit state, so that it can be edited again.
+  request.segments = CLyCollageStateFile::segmentsFor(captureState(), time(nullptr));
   const CLySavedCollage result = CLyMultiGridSaver::save(windowObject(), _pv->baseLayout, request, path);
   // A picture that is written counts as saved, catalogued or not. Without
   // one the user hears of no success, and the collage stays marked changed:

@@ -15,7 +15,7 @@
 #include "model/CLyMultiGridSrcItemList.h"
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/core/CLyLog.h"
-#include "view/CLyCellEffect.h"
+#include "view/CLyCellRestore.h"
 #include "view/CLyMainView.h"
 #include "view/CLyMainViewImpl.h"
 
@@ -32,10 +32,6 @@ std::vector<std::string> pathsOfCells(const CLyMultiGridSrcItemList* items) {
     if (!path.empty()) photos.push_back(path);
   }
   return items->count() == 2 && photos.size() == 1 ? photos : all;
-}
-
-int scaled(int value, int to, int from) {
-  return from > 0 ? (int)std::lround((double)value * to / from) : value;
 }
 
 }  // namespace
@@ -190,21 +186,9 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   return true;
 }
 
-// A photo decoded for a state gets its edits again, in their order; an edit
-// that cannot be replayed is dropped (logged), so the state stays true.
+// A photo decoded for a state gets its edits again, in their order.
 void CLyMainView::_replayEdits(CLyMultiGridSrcItem* item) {
-  std::vector<CLyCellEdit> kept;
-  for (const CLyCellEdit& edit : item->getEdits()) {
-    if (edit.kind == CLyCellEdit::ROTATE) {
-      item->rotate(3);  // what the rotate button does
-      kept.push_back(edit);
-    } else if (lyApplyCellEffect(item->getBitmap(), edit.effect, edit.strength)) {
-      kept.push_back(edit);
-    } else {
-      LYLOG_W("Effect %d not replayed", edit.effect);
-    }
-  }
-  item->setEdits(kept);
+  lyReplayCellEdits(item);
 }
 
 // Every photo is in: the crops (scaled when a photo decoded at another size)
@@ -216,12 +200,7 @@ void CLyMainView::_finishApplyState() {
     CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
     const CLyCellState& cell = state->cells[i];
     if (!cell.isEmpty() && (!item || item->isFake() || !item->getBitmap())) emptied++;
-    if (!item || !item->getBitmap() || item->isFake() || !cell.hasCrop) continue;
-    const int w = item->getWidth(), h = item->getHeight();
-    auto* crop = new (std::nothrow) CLyRectangle(
-        scaled(cell.cropLeft, w, cell.photoWidth), scaled(cell.cropTop, h, cell.photoHeight),
-        scaled(cell.cropRight, w, cell.photoWidth), scaled(cell.cropBottom, h, cell.photoHeight));
-    if (crop) item->setSrcRect(crop);
+    lyApplyCellCrop(item, cell);
   }
   _pv->imagePaths = pathsOfCells(_pv->srcItemList);
   _drawGrid();
