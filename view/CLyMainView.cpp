@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "control/CLyGesture.h"
 #include "control/CLyMultiGrid.h"
 #include "manager/CLyEventManager.h"
+#include "model/CLyCollageStateFile.h"
 #include "model/CLyImageDecoderThread.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
@@ -205,6 +207,11 @@ bool CLyMainView::onAppControlRequest(app_control_h request, bool first) {
 
   const int count = (int)_pv->imagePaths.size();
   LYLOG_W("Selected images count: %d", count);
+  // A saved collage given alone may be edited again.
+  _pv->offered.reset();
+  CLyCollageState offered;
+  if (count == 1 && CLyCollageStateFile::read(_pv->imagePaths[0], offered) == CLyCollageStateFile::READ_OK)
+    _pv->offered.reset(new (std::nothrow) CLyCollageState(offered));
   if (count == 0) {
     _notify("IDS_IMGE_TPOP_UNABLE_TO_LOAD_IMAGES_COLLAGE_NOT_CREATED");
     return false;
@@ -530,7 +537,9 @@ void CLyMainView::_onCellClicked() {
 }
 
 void CLyMainView::_onEmptyCellPressed() {
-  const int count = (int)_pv->imagePaths.size();
+  // Empty cells (of a collage brought back) have empty paths.
+  const int count = (int)std::count_if(_pv->imagePaths.begin(), _pv->imagePaths.end(),
+                                       [](const std::string& p) { return !p.empty(); });
   if (count < 6)
     _launchPicker(6 - count);
   else

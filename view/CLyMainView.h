@@ -43,6 +43,7 @@ class CLyMainView : public app_assist::WContentViewController,
   // Evas object names of the screen's popups.
   static constexpr const char* kDiscardPopupName = "Main view discard popup";
   static constexpr const char* kLowMemoryPopupName = "Main view low memory popup";
+  static constexpr const char* kEditCollagePopupName = "Main view edit collage popup";
 
   CLyMainView();
   CLyMainView(const CLyMainView&) = delete;
@@ -178,6 +179,8 @@ class CLyMainView : public app_assist::WContentViewController,
   void _replayEdits(CLyMultiGridSrcItem* item);
   void _finishApplyState();
   bool _hasEmptyCell() const;
+  void _offerCollageEdit();
+  void _editOfferedCollage();
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

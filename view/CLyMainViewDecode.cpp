@@ -268,6 +268,7 @@ void CLyMainView::_onDecoderPipe() {
           app_control_destroy(_pv->launchRequest);
           _pv->launchRequest = nullptr;
         }
+        if (_pv->offered) _offerCollageEdit();
         return false;
       },
       nullptr, _pv->baseLayout);

@@ -69,6 +69,9 @@ struct _CLyMainViewImpl {
   std::unique_ptr<CLyCollageState> restoring;
   int restoreMissing = 0;  // its photos found moved, changed or gone before it was applied
   std::function<void(int)> stateApplied;
+  // The state of a lone photo that is a saved collage, offered for editing
+  // once the photo shows.
+  std::unique_ptr<CLyCollageState> offered;
 
   CLyControlManager controls;
   CLyGengrid* toolbar = nullptr;  // lives in the layout; forgotten when destroyed

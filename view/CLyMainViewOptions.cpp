@@ -429,9 +429,13 @@ void CLyMainView::_addGridImages(const std::vector<std::string>& picked) {
   if (picked.empty() || _pv->decoding) return;
   CLyMultiGrid* grid = getMultiGrid();
   if (grid) grid->clearSelection();
+  const int cellsBefore = _pv->srcItemList->count();
   // The picker is limited to the free cells; a longer answer is cut, never
   // left half-added.
-  size_t free = kMaxImages - std::min(_pv->imagePaths.size(), (size_t)kMaxImages);
+  // Empty cells of a collage brought back from its state take photos too.
+  const size_t photos = std::count_if(_pv->imagePaths.begin(), _pv->imagePaths.end(),
+                                      [](const std::string& p) { return !p.empty(); });
+  size_t free = kMaxImages - std::min(photos, (size_t)kMaxImages);
   if (picked.size() > free)
     LYLOG_W("Larger than max count[%d]", (int)(_pv->imagePaths.size() + picked.size()));
   std::vector<std::string> paths(picked.begin(), picked.begin() + std::min(free, picked.size()));
@@ -454,6 +458,15 @@ void CLyMainView::_addGridImages(const std::vector<std::string>& picked) {
       _pv->imagePaths.insert(empty == 0 ? _pv->imagePaths.begin() : _pv->imagePaths.end(), paths[0]);
       next = 1;
     }
+  } else {
+    // The first picks fill the empty cells, in cell order.
+    for (int i = 0; i < _pv->srcItemList->count() && next < paths.size(); ++i) {
+      CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+      if (!item || !item->isFake() || i >= (int)_pv->imagePaths.size()) continue;
+      item->setFake(false);
+      item->setPath(paths[next]);
+      _pv->imagePaths[i] = paths[next++];
+    }
   }
   for (; next < paths.size(); ++next) {
     auto* item = new (std::nothrow) CLyMultiGridSrcItem(paths[next], false);
@@ -465,8 +478,9 @@ void CLyMainView::_addGridImages(const std::vector<std::string>& picked) {
     _pv->imagePaths.push_back(paths[next]);
   }
   _pv->imageCount = _pv->srcItemList->count();
-  if (grid) grid->setSingleImageMode(_pv->imagePaths.size() == 1);
-  _setLayoutStyle(_pv->layoutStyle, _pv->imageCount == 2);
+  if (grid) grid->setSingleImageMode(_pv->imagePaths.size() == 1 || _hasEmptyCell());
+  // Filling empty cells keeps the cells as they are (dividers dragged).
+  _setLayoutStyle(_pv->layoutStyle, _pv->imageCount == 2 || _pv->imageCount == cellsBefore);
   _updateButtonsStatus(false);
   _updateLayoutIcon();
   _pv->decodeMode = DECODE_ADDED;

@@ -11,6 +11,7 @@
 #include "app-assist/WMenuPopupController.h"
 #include "app-assist/WNaviframeController.h"
 #include "app-assist/WPopupController.h"
+#include "app-assist/WTimer.h"
 #include "app-assist/WWindowController.h"
 #include "common/CLyAppData.h"
 #include "common/CLyThemeNames.h"
@@ -250,4 +251,50 @@ void CLyMainView::_launchSettingsStorage() {
   if (request)
     CLyAppControlLauncher::getInstance()->sendLaunchRequest(request, nullptr, nullptr, getEvasObj(),
                                                             kLaunchFreeze);
+}
+
+// A saved collage given alone: edit it again from its photos, or keep
+// using the picture as a photo (what shows now).
+void CLyMainView::_offerCollageEdit() {
+  auto* popup = new (std::nothrow) app_assist::WPopupController("IDS_PICTAVO_HEADER_EDIT_COLLAGE",
+                                                                "IDS_PICTAVO_POP_THIS_PICTURE_IS_A_COLLAGE");
+  if (!popup) {
+    LYLOG_E("Failed to create popup");
+    return;
+  }
+  popup->setName(kEditCollagePopupName);
+  popup->setTextDomain(kTextDomain);
+  popup->setOnPopupObject(stylePopup);
+  popup->addButton(
+      "IDS_PICTAVO_BUTTON_OPEN_AS_PHOTO",
+      [this](bool* destroy) {
+        *destroy = true;
+        _pv->offered.reset();
+      },
+      styleButton);
+  popup->addButton(
+      "IDS_PICTAVO_BUTTON_EDIT_COLLAGE",
+      [this](bool* destroy) {
+        *destroy = true;
+        // Not from inside the button's callback: applying redraws the screen.
+        app_assist::WTimer::addJob([this](void*) { _editOfferedCollage(); }, nullptr, _pv->baseLayout);
+      },
+      styleActionButton);
+  attachPopup(popup);
+}
+
+void CLyMainView::_editOfferedCollage() {
+  std::unique_ptr<CLyCollageState> state(std::move(_pv->offered));
+  if (!state) return;
+  // Photos moved, changed or gone leave their cells empty.
+  const int missing = CLyCollageStateFile::dropMissingPhotos(*state);
+  if (missing == (int)state->cells.size()) {
+    LYLOG_W("No photo of the collage is left");
+    _notify("IDS_PICTAVO_TPOP_COLLAGE_PHOTOS_ALL_MISSING");
+    return;
+  }
+  if (!_applyState(*state, missing)) {
+    LYLOG_E("Failed to apply the collage state");
+    _notify("IDS_IMGE_TPOP_UNABLE_TO_LOAD_IMAGES");
+  }
 }
