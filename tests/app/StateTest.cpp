@@ -7,8 +7,12 @@
 #include <libexif/exif-data.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <clocale>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -397,5 +401,147 @@ TEST_F(StateTest, ASavedCollageOpensAgainAsItWasSaved) {
     EXPECT_NE(std::find(posted.begin(), posted.end(),
                         "Some photos of the collage were moved, changed or deleted. Their cells are empty."),
               posted.end());
+  });
+}
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program under test ($PICTAVO_BIN) with `args`.
+ProgramRun runPictavo(TempDir& dir, const std::string& args) {
+  ProgramRun run;
+  const char* bin = getenv("PICTAVO_BIN");
+  if (!bin) {
+    ADD_FAILURE() << "PICTAVO_BIN is not set";
+    return run;
+  }
+  const std::string out = dir.file("run.out"), err = dir.file("run.err");
+  const int status = std::system((std::string(bin) + " " + args + " >" + out + " 2>" + err).c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream o(out), e(err);
+  std::stringstream so, se;
+  so << o.rdbuf();
+  se << e.rdbuf();
+  run.out = so.str();
+  run.err = se.str();
+  return run;
+}
+
+// A copy of the collage with the first `from` inside its state replaced by
+// `to` (same length: the segment stays whole).
+std::string damaged(TempDir& dir, const std::string& collage, const std::string& name,
+                    const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = readBytes(collage);
+  std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(from.size(), to.size());
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  const std::string path = dir.file(name);
+  EXPECT_TRUE(writeBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+  return path;
+}
+
+}  // namespace
+
+// For scripts: --dump-state prints what the schema describes, the render
+// command renders a state again; damaged, cut, oversized, unknown or
+// out-of-range states and photos that are no images are refused with a
+// message, and the app opens such a collage as a plain photo.
+TEST_F(StateTest, ScriptsDumpAndRenderStatesAndBadStatesAreRefusedCleanly) {
+  const std::string a = photo("a.jpg", 1), b = photo("b.jpg", 2, 480, 640);
+  const std::string collage = mDir.file("collage.jpg");
+  ASSERT_EQ(runPictavo(mDir, "--render " + collage + " --layout 1 --margin 4 " + a + " " + b).status, 0);
+
+  ProgramRun dump = runPictavo(mDir, "--dump-state " + collage);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  CLyCollageState state;
+  ASSERT_TRUE(CLyCollageState::fromJson(dump.out, state));
+  EXPECT_EQ(state.layout, 1);
+  EXPECT_EQ(state.margin, 4);
+  EXPECT_EQ(state.cells[1].path, b);
+  const std::string json = mDir.file("state.json");
+  {
+    std::ofstream f(json);
+    f << dump.out;
+  }
+  const std::string schema = std::string(PICTAVO_SOURCE_DIR) + "/docs/collage-state.schema.json";
+  const std::string check =
+      "/usr/bin/python3 -c 'import json,sys,jsonschema; "
+      "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])), "
+      "cls=jsonschema.Draft202012Validator)' " +
+      schema + " " + json;
+  EXPECT_EQ(std::system(check.c_str()), 0) << "the schema validates what --dump-state prints";
+
+  ProgramRun again = runPictavo(mDir, "--render " + mDir.file("again.jpg") + " --state " + collage);
+  EXPECT_EQ(again.status, 0) << again.err;
+  ProgramRun fromJson = runPictavo(mDir, "--render " + mDir.file("json.jpg") + " --state " + json);
+  EXPECT_EQ(fromJson.status, 0) << fromJson.err;
+  CLyCollageState rendered;
+  ASSERT_EQ(CLyCollageStateFile::read(mDir.file("json.jpg"), rendered), CLyCollageStateFile::READ_OK);
+  EXPECT_EQ(rendered, state);
+
+  // Damaged states: the dump and the render refuse them with the reason.
+  const struct {
+    std::string name, from, to, reason;
+  } bad[] = {
+      {"version.jpg", "\"version\":1", "\"version\":7", "unknown version 7"},
+      {"range.jpg", "\"ratio\":0", "\"ratio\":9", "out of range: ratio"},
+      {"malformed.jpg", "\"cells\":[", "\"cells\":{", "malformed JSON"},
+  };
+  for (const auto& d : bad) {
+    const std::string path = damaged(mDir, collage, d.name, d.from, d.to);
+    ProgramRun r = runPictavo(mDir, "--dump-state " + path);
+    EXPECT_EQ(r.status, 1) << d.name;
+    EXPECT_NE(r.err.find(d.reason), std::string::npos) << r.err;
+    r = runPictavo(mDir, "--render " + mDir.file("x.jpg") + " --state " + path);
+    EXPECT_EQ(r.status, 4) << d.name << r.err;
+  }
+  // Cut inside the state segment.
+  std::vector<uint8_t> bytes = readBytes(collage);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t segment = text.find(BitmapFactory::kStateIdentifier);
+  ASSERT_NE(segment, std::string::npos);
+  bytes.resize(segment + 40);
+  ASSERT_TRUE(writeBytes(mDir.file("cut.jpg"), bytes));
+  ProgramRun cut = runPictavo(mDir, "--dump-state " + mDir.file("cut.jpg"));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("damaged JPEG header"), std::string::npos) << cut.err;
+  // Too large, and photos that are not images.
+  {
+    std::ofstream f(mDir.file("large.json"));
+    f << dump.out << std::string(70000, ' ');
+  }
+  ProgramRun large =
+      runPictavo(mDir, "--render " + mDir.file("x.jpg") + " --state " + mDir.file("large.json"));
+  EXPECT_EQ(large.status, 4);
+  EXPECT_NE(large.err.find("too large"), std::string::npos) << large.err;
+  CLyCollageState notImages = state;
+  for (CLyCellState& cell : notImages.cells) {
+    cell.path = json;
+    cell.fingerprint.clear();
+    cell.hasCrop = false;
+  }
+  {
+    std::ofstream f(mDir.file("text.json"));
+    f << notImages.toJson();
+  }
+  ProgramRun text2 =
+      runPictavo(mDir, "--render " + mDir.file("x.jpg") + " --state " + mDir.file("text.json"));
+  EXPECT_EQ(text2.status, 3) << text2.err;
+  EXPECT_NE(text2.err.find("cell 1 stays empty"), std::string::npos) << text2.err;
+  EXPECT_EQ(access(mDir.file("x.jpg").c_str(), F_OK), -1) << "nothing written";
+
+  // The app opens a collage with a damaged state as a photo, offering nothing.
+  const std::string version = mDir.file("version.jpg");
+  runApp({version}, [&](TestApp& app) {
+    ASSERT_TRUE(waitForPhotos(app));
+    pump(1.5);
+    EXPECT_EQ(evas_object_name_find(app.evas(), CLyMainView::kEditCollagePopupName), nullptr);
+    EXPECT_EQ(app.getMainView()->getImagePaths(), std::vector<std::string>{version});
   });
 }
