@@ -180,7 +180,7 @@ class CLyMainView : public app_assist::WContentViewController,
   void _finishApplyState();
   bool _hasEmptyCell() const;
   void _offerCollageEdit();
-  void _editOfferedCollage();
+  void _editCollage(CLyCollageState state);
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <new>
 
 #include "app-assist/WMenuPopupController.h"
@@ -256,6 +257,9 @@ void CLyMainView::_launchSettingsStorage() {
 // A saved collage given alone: edit it again from its photos, or keep
 // using the picture as a photo (what shows now).
 void CLyMainView::_offerCollageEdit() {
+  // Offered once: a popup dismissed otherwise (back key) does not come back.
+  std::shared_ptr<CLyCollageState> state(std::move(_pv->offered));
+  if (!state) return;
   auto* popup = new (std::nothrow) app_assist::WPopupController("IDS_PICTAVO_HEADER_EDIT_COLLAGE",
                                                                 "IDS_PICTAVO_POP_THIS_PICTURE_IS_A_COLLAGE");
   if (!popup) {
@@ -266,34 +270,27 @@ void CLyMainView::_offerCollageEdit() {
   popup->setTextDomain(kTextDomain);
   popup->setOnPopupObject(stylePopup);
   popup->addButton(
-      "IDS_PICTAVO_BUTTON_OPEN_AS_PHOTO",
-      [this](bool* destroy) {
-        *destroy = true;
-        _pv->offered.reset();
-      },
-      styleButton);
+      "IDS_PICTAVO_BUTTON_OPEN_AS_PHOTO", [](bool* destroy) { *destroy = true; }, styleButton);
   popup->addButton(
       "IDS_PICTAVO_BUTTON_EDIT_COLLAGE",
-      [this](bool* destroy) {
+      [this, state](bool* destroy) {
         *destroy = true;
         // Not from inside the button's callback: applying redraws the screen.
-        app_assist::WTimer::addJob([this](void*) { _editOfferedCollage(); }, nullptr, _pv->baseLayout);
+        app_assist::WTimer::addJob([this, state](void*) { _editCollage(*state); }, nullptr, _pv->baseLayout);
       },
       styleActionButton);
   attachPopup(popup);
 }
 
-void CLyMainView::_editOfferedCollage() {
-  std::unique_ptr<CLyCollageState> state(std::move(_pv->offered));
-  if (!state) return;
+void CLyMainView::_editCollage(CLyCollageState state) {
   // Photos moved, changed or gone leave their cells empty.
-  const int missing = CLyCollageStateFile::dropMissingPhotos(*state);
-  if (missing == (int)state->cells.size()) {
+  const int missing = CLyCollageStateFile::dropMissingPhotos(state);
+  if (missing == (int)state.cells.size()) {
     LYLOG_W("No photo of the collage is left");
     _notify("IDS_PICTAVO_TPOP_COLLAGE_PHOTOS_ALL_MISSING");
     return;
   }
-  if (!_applyState(*state, missing)) {
+  if (!_applyState(state, missing)) {
     LYLOG_E("Failed to apply the collage state");
     _notify("IDS_IMGE_TPOP_UNABLE_TO_LOAD_IMAGES");
   }
