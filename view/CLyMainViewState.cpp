@@ -147,8 +147,6 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   grid->clearSelection();
   _updateButtonsStatus(false);
   _pv->srcItemList->clear(false);
-  for (size_t j = 0; j < old.size(); j++)
-    if (!taken[j]) delete old[j];
   bool decode = false;
   for (int i = 0; i < count; i++) {
     items[i]->setEdits(state.cells[i].edits);
@@ -164,8 +162,13 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   _pv->drawRectList->clear(true);
   for (CLyFloatRectangle* rect : rects)
     if (!_pv->drawRectList->addItem(rect)) delete rect;
-
+  // The control's surfaces wrap the old items' pixels: they are made anew
+  // from the new items before any old item goes and before anything draws.
   grid->setSingleImageMode(_hasEmptyCell());
+  grid->refresh();
+  for (size_t j = 0; j < old.size(); j++)
+    if (!taken[j]) delete old[j];
+
   grid->setBackgroundColor(CLyRectangle(state.red, state.green, state.blue, state.alpha));
   grid->setBorderMarginValue(state.margin);
   grid->setBorderRoundnessValue(state.roundness);
