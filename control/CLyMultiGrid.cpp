@@ -202,6 +202,7 @@ void CLyMultiGrid::onCreated() {
 void CLyMultiGrid::onDestroy() {
   if (!_pImpl) return;
   __teardownTouch();
+  __deleteAccessObjects();
   __destroySurfaces();
   delete _pImpl->canvas;
   _pImpl->canvas = nullptr;
@@ -883,6 +884,7 @@ void CLyMultiGrid::__draw() {
   }
   __drawCells(true, true, false);
   _pImpl->canvas->update();
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__drawGridImages() {
@@ -895,6 +897,7 @@ void CLyMultiGrid::__drawGridImages() {
   std::vector<CLyRectangle> dirty;
   __drawCells(false, true, true, &dirty);
   for (const CLyRectangle& r : dirty) _pImpl->canvas->update(CLyFloatRectangle(r.x, r.y, r.w, r.h));
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__updateGridImages() {
@@ -905,6 +908,7 @@ void CLyMultiGrid::__updateGridImages() {
   }
   __drawCells(true, false, false);
   _pImpl->canvas->update();
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__updateImage(int index, const CLyFloatRectangle& cell, bool recreate) {

@@ -91,6 +91,10 @@ struct _CLyMultiGridImpl {
   std::function<void(bool changed, bool hasSelection)> changeCb;
   std::function<void()> addPictureCb;
   std::function<void(int from, int to)> swapCb;
+  std::function<void()> editDoneCb;
+  bool gestureEdited = false;
+  std::vector<Evas_Object*> accessCells;  // one accessible stand-in per cell (CLyMultiGridAccess.cpp)  // the
+                                          // running gesture changed the collage
 
   // --- surfaces: one per source item, index = item index; owned ---
   std::vector<cairo_surface_t*> surfaces;

@@ -132,6 +132,7 @@ void CLyMultiGrid::__endHandlerDrag() {
   _pImpl->canvas->setFilter(ts->savedFilter);
   __updateGridImages();
   if (_pImpl->focusBox && __isValidItemIndex(_pImpl->currentIndex)) __updateFocusRect();
+  __finishEdit();
 }
 
 void CLyMultiGrid::__onLayoutGeometry(void* data, Evas*, Evas_Object*, void*) {
@@ -384,6 +385,7 @@ void CLyMultiGrid::__resetStatusAfterMouseUp(int x, int y) {
       break;
   }
   _pImpl->touchedIndex = -1;
+  __finishEdit();
 }
 
 // ---------------------------------------------------------------- taps and selection
@@ -561,6 +563,7 @@ void CLyMultiGrid::__resizeFocusRect(const CLyPoint& delta, int dotIndex) {
     _pImpl->focusBox->show(list->get(current), 0);
     __showFocusHandler();
   }
+  __markEdited();
   notifyChanged(true);
 }
 
@@ -613,6 +616,7 @@ void CLyMultiGrid::__onMomentum(int state, int x, int y, int fingers) {
       if (mode != LY_MULTIGRID_MODE_DRAGGING) {
         if (_pImpl->srcItemList) _pImpl->srcItemList->resetMove();
         _pImpl->mode = LY_MULTIGRID_MODE_PRESSED;
+        __finishEdit();
       }
       break;
   }
@@ -633,6 +637,7 @@ void CLyMultiGrid::__movePhoto(int x, int y) {
   }
   if (_pImpl->srcItemList->move(index, x, y)) {
     __updateImage(index, __cellRect(index), false);
+    __markEdited();
     notifyChanged(true);
   }
 }
@@ -678,6 +683,7 @@ void CLyMultiGrid::__onZoom(int state, int x, int y, double zoom) {
       _pImpl->zooming = false;
       _pImpl->lastZoom = -1.0f;
       LYLOG_D("Zoom end");
+      __finishEdit();
       break;
   }
 }
@@ -702,6 +708,7 @@ void CLyMultiGrid::__pinchGridImage(float zoom) {
   LYLOG_D("Try to pinch image");
   __fitCrop(index);
   __updateImage(index, __cellRect(index), false);
+  __markEdited();
   notifyChanged(true);
 }
 
@@ -873,6 +880,7 @@ void CLyMultiGrid::__dropDragImage(int x, int y) {
     if ((size_t)std::max(source, target) < _pImpl->surfaces.size())
       std::swap(_pImpl->surfaces[source], _pImpl->surfaces[target]);
     dropTarget = target;
+    __markEdited();
     if (_pImpl->swapCb) _pImpl->swapCb(source, target);
     // The swapped-in photo still has its initial crop: fit it to its new
     // cell before it is shown.

@@ -27,7 +27,11 @@ class CLyGengrid;
 class CLyMultiGrid;
 class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItemList;
+class CLyFloatRectangle;
 struct _CLyMainViewImpl;
+namespace app_assist {
+class WMenuPopupController;
+}
 
 class CLyMainView : public app_assist::WContentViewController,
                     public ILyEventListener,
@@ -149,6 +153,26 @@ class CLyMainView : public app_assist::WContentViewController,
   void _rotateGrid();
   void _createEditEffectView();
   void _updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path);
+
+  // ---- keys, cell menus, swap by choosing, accessible names (CLyMainViewKeys.cpp)
+  void _createKeyCatcher();
+  static void __onKeyDown(void* data, Evas* evas, Evas_Object* obj, void* info);
+  bool _keysActive() const;
+  bool _onKey(const char* key, bool ctrl, bool shift, bool alt);
+  std::vector<CLyFloatRectangle> _cellFractions() const;
+  void _focusCell(int index, bool forward);
+  void _showCellActionsMenu();
+  void _trackMenu(app_assist::WMenuPopupController* menu);
+  void _startSwapPick(int index);
+  void _finishSwapPick(int target);
+  void _setAccessNames();
+
+  // ---- undo and redo (CLyMainViewUndo.cpp)
+  bool _undo();
+  bool _redo();
+  bool _canUndo() const;
+  bool _canRedo() const;
+  void _commitEdit();
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

@@ -69,6 +69,9 @@ struct _CLyMainViewImpl {
   app_assist::WTimerWeakPtr panelTimer;
   app_assist::WTimerWeakPtr effectIdler;
 
+  Evas_Object* keyCatcher = nullptr;  // holds the screen's key grabs; a member of the base layout
+  int swapSource = -1;                // a cell whose photo waits for the cell to swap with
+
   explicit _CLyMainViewImpl(CLyMainView* owner) : view(owner) { pthread_mutex_init(&mutex, nullptr); }
   ~_CLyMainViewImpl() { pthread_mutex_destroy(&mutex); }
 };
