@@ -22,6 +22,7 @@ struct _CLyMultiGridSrcItemImpl {
   float zoomSpeed = 1.0f;
   std::string path;
   float initialCropRatio = 0.5f;
+  std::vector<CLyCellEdit> edits;
 };
 
 namespace {
@@ -309,4 +310,21 @@ void CLyMultiGridSrcItem::_rotateDrawRect(int code) {
   _pv->srcRect->set(left, top, left + cropW, top + cropH);
   // The cell's crop keeps its shape; keep it inside the turned bitmap too.
   checkRectInOrg(_pv->srcRect);
+}
+
+const std::vector<CLyCellEdit>& CLyMultiGridSrcItem::getEdits() const {
+  return _pv->edits;
+}
+
+void CLyMultiGridSrcItem::addEdit(const CLyCellEdit& edit) {
+  std::vector<CLyCellEdit>& e = _pv->edits;
+  e.push_back(edit);
+  const size_t n = e.size();
+  if (edit.kind == CLyCellEdit::ROTATE && n >= 4 &&
+      std::all_of(e.end() - 4, e.end(), [](const CLyCellEdit& x) { return x.kind == CLyCellEdit::ROTATE; }))
+    e.resize(n - 4);
+}
+
+void CLyMultiGridSrcItem::setEdits(const std::vector<CLyCellEdit>& edits) {
+  _pv->edits = edits;
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "model/CLyCollageState.h"
 
 class Bitmap;
 class CLyRectangle;
@@ -62,6 +65,13 @@ class CLyMultiGridSrcItem {
   bool pinchZoom(float distance);
   // Turns the bitmap (1 clockwise, 2 half, 3 counter-clockwise) and the crop with it.
   void rotate(int code);
+
+  // The edits made to the decoded photo (turns, effects), in order; kept by
+  // the main view so that the photo can be rebuilt from its file. Four
+  // turns in a row cancel out.
+  const std::vector<CLyCellEdit>& getEdits() const;
+  void addEdit(const CLyCellEdit& edit);
+  void setEdits(const std::vector<CLyCellEdit>& edits);
 
  private:
   void _resetCrop();

@@ -14,6 +14,7 @@
 #include "image-editor/IE_Effects.h"
 #include "image-editor/ie_image.h"
 #include "platform/core/CLyLog.h"
+#include "view/CLyCellEffect.h"
 #include "view/CLyEditEffectView.h"
 #include "view/CLyEditEffectViewImpl.h"
 
@@ -269,27 +270,5 @@ bool CLyEditEffectView::_generateEffect(Bitmap* bitmap) {
     LYLOG_E("Invalid index");
     return false;
   }
-  if (!bitmap || !bitmap->getPixels() || bitmap->getFormat() != BITMAP_FORMAT_BGRA) {
-    LYLOG_E("Invalid bitmap");
-    return false;
-  }
-  const int w = bitmap->getWidth(), h = bitmap->getHeight();
-  auto* out = static_cast<unsigned char*>(calloc((size_t)w * h, 4));
-  if (!out) {
-    LYLOG_E("Output.pbBuf is null Calloc Failed");
-    return false;
-  }
-  IeImageInfo src = lyEditPixels(bitmap->getPixels(), w, h);
-  IeImageInfo dst = lyEditPixels(out, w, h);
-  if (IE_Engine_Apply_Effect(&src, &dst, effect->effectNumber) != IE_ERROR_NONE) {
-    LYLOG_E("Failed to apply effect %d", effect->effectNumber);
-    free(out);
-    return false;
-  }
-  if (_pe->strength != 100) {
-    LYLOG_D("Set alpha blending effect[%d]", _pe->strength);
-    IEL_Percent_blending(out, bitmap->getPixels(), out, w, h, _pe->strength);
-  }
-  bitmap->adopt(out, w, h, BITMAP_FORMAT_BGRA);
-  return true;
+  return lyApplyCellEffect(bitmap, effect->effectNumber, _pe->strength);
 }

@@ -13,11 +13,13 @@
 
 #include <Elementary.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app-assist/WContentViewController.h"
 #include "common/ILyEventListener.h"
+#include "model/CLyCollageState.h"
 #include "model/ILyMultiGridListener.h"
 #include "platform/app_control.h"
 
@@ -26,6 +28,7 @@ class CLyEvent;
 class CLyGengrid;
 class CLyMultiGrid;
 class CLyMultiGridDrawRectList;
+class CLyMultiGridSrcItem;
 class CLyMultiGridSrcItemList;
 class CLyFloatRectangle;
 struct _CLyMainViewImpl;
@@ -40,7 +43,7 @@ class CLyMainView : public app_assist::WContentViewController,
   // Toolbar tabs (the panels they open), -1 when none is current.
   enum Tab { TAB_NONE = -1, TAB_LAYOUT = 0, TAB_RATIO = 1, TAB_BORDER = 2 };
   // What the decoder threads of the running batch are for.
-  enum DecodeMode { DECODE_INITIAL = 0, DECODE_ADDED = 1, DECODE_REPLACED = 2 };
+  enum DecodeMode { DECODE_INITIAL = 0, DECODE_ADDED = 1, DECODE_REPLACED = 2, DECODE_RESTORE = 3 };
   // Evas object names of the screen's popups.
   static constexpr const char* kDiscardPopupName = "Main view discard popup";
   static constexpr const char* kLowMemoryPopupName = "Main view low memory popup";
@@ -76,6 +79,24 @@ class CLyMainView : public app_assist::WContentViewController,
   const std::string& getSavedPath() const;
   // True from a batch's start until its photos are merged on the main loop.
   bool isDecoding() const;
+
+  // ---- the edit state (CLyMainViewState.cpp)
+  // The collage as it is on the screen: layout, ratio, cells as dragged,
+  // border, colour, and per cell the photo, its edits and its crop. Cheap
+  // (no file is read): fingerprints stay empty.
+  CLyCollageState captureState() const;
+  // Brings the screen to `state`. Cells whose photo and edits equal those of
+  // a cell on the screen keep its bitmap and the state applies at once;
+  // other photos are decoded and their edits replayed first (isDecoding()
+  // until then; a photo that cannot be decoded leaves its cell empty, with a
+  // notification). The collage is marked changed. False, with nothing
+  // changed, for an invalid state, one whose layout does not exist, or while
+  // a batch is decoding.
+  bool applyState(const CLyCollageState& state);
+  // Called whenever a state has been applied completely (also after its
+  // decoding), with the number of cells that stayed empty for want of a photo
+  // (those are notified).
+  void setStateAppliedCallback(std::function<void(int emptied)> callback);
 
  protected:
   ~CLyMainView() override;
@@ -152,7 +173,13 @@ class CLyMainView : public app_assist::WContentViewController,
   void _removeGridImage();
   void _rotateGrid();
   void _createEditEffectView();
-  void _updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path);
+  void _updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path, const CLyCellEdit& edit);
+
+  // ---- the edit state (CLyMainViewState.cpp)
+  bool _applyState(const CLyCollageState& state, int missing);
+  void _replayEdits(CLyMultiGridSrcItem* item);
+  void _finishApplyState();
+  bool _hasEmptyCell() const;
 
   // ---- keys, cell menus, swap by choosing, accessible names (CLyMainViewKeys.cpp)
   void _createKeyCatcher();

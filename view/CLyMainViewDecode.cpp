@@ -101,7 +101,8 @@ void CLyMainView::_startDecoding(const std::vector<int>& indexes) {
   // The launch's photos may show their EXIF thumbnails at once; each
   // sharpens when its decode comes in.
   bool previews = false;
-  for (int i : indexes) {
+  // A state's photos show once their edits are replayed.
+  for (int i : _pv->decodeMode == DECODE_RESTORE ? std::vector<int>() : indexes) {
     CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
     if (!item || item->isFake() || item->getBitmap()) continue;
     if (Bitmap* thumbnail = CLyDecodePrefetch::getInstance().thumbnail(item->getPath())) {
@@ -175,6 +176,11 @@ void CLyMainView::_onDecoderPipe() {
     if (photo.bitmap) {
       item->setBitmap(photo.bitmap, true);
       item->setChecked(false);
+      // A photo decoded for a state gets its edits back; any other is new.
+      if (_pv->decodeMode == DECODE_RESTORE)
+        _replayEdits(item);
+      else
+        item->setEdits({});
       arrived = true;
     } else {
       item->setChecked(true);
@@ -203,17 +209,37 @@ void CLyMainView::_onDecoderPipe() {
       _pv->redrawPending = false;
     }
     _pv->previousPath.clear();
+  } else if (_pv->decodeMode == DECODE_RESTORE) {
+    // A photo of a state that cannot be decoded leaves its cell empty.
+    for (int i = 0; i < _pv->srcItemList->count(); ++i) {
+      CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+      if (!item || !item->isChecked()) continue;
+      item->release();
+      item->setFake(true);
+      item->setChecked(false);
+      item->setPath(std::string());
+      item->setEdits({});
+    }
+    _pv->redrawPending = false;
   } else {
     _removeInvalidDecodedImages(allFailed && _pv->decodeMode == DECODE_ADDED);
   }
   _lock();
   _pv->expectedResults = _pv->receivedResults = 0;
   _unlock();
+  const bool restored = _pv->decodeMode == DECODE_RESTORE;
   _pv->decodeMode = DECODE_INITIAL;
   _pv->decoding = false;
 
-  _validateItemsCount();
-  _drawGrid();
+  if (restored) {
+    _lock();
+    _pv->failedResults = 0;
+    _unlock();
+    _finishApplyState();
+  } else {
+    _validateItemsCount();
+    _drawGrid();
+  }
   _enableSaveButton(true);
   app_assist::WTimer::addIdler(
       [this](void*) {
@@ -310,7 +336,7 @@ void CLyMainView::_validateItemsCount() {
 void CLyMainView::_drawGrid() {
   CLyMultiGrid* grid = getMultiGrid();
   if (!grid) return;
-  grid->setSingleImageMode(_pv->imagePaths.size() == 1);
+  grid->setSingleImageMode(_pv->imagePaths.size() == 1 || _hasEmptyCell());
   grid->refresh();
   _pv->redrawPending = false;
 }

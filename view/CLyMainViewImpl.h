@@ -5,6 +5,7 @@
 #include <Ecore.h>
 #include <pthread.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,11 @@ struct _CLyMainViewImpl {
   std::string savedPath;
   std::string previousPath;  // of a photo being replaced, until the new one is in
   std::vector<std::string> imagePaths;
+
+  // A state being applied while its photos decode (DECODE_RESTORE).
+  std::unique_ptr<CLyCollageState> restoring;
+  int restoreMissing = 0;  // its photos found moved, changed or gone before it was applied
+  std::function<void(int)> stateApplied;
 
   CLyControlManager controls;
   CLyGengrid* toolbar = nullptr;  // lives in the layout; forgotten when destroyed

@@ -21,6 +21,7 @@
 #include "control/CLyMultiGrid.h"
 #include "control/CLySliders.h"
 #include "launcher/CLyAppControlLauncher.h"
+#include "image-editor/IE_Effects.h"
 #include "misc/CLyLogManager.h"
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
@@ -537,6 +538,9 @@ void CLyMainView::_rotateGrid() {
     LYLOG_E("Invalid item index[%d]", index);
     return;
   }
+  CLyMultiGridSrcItem* item = _pv->srcItemList->get(index);
+  // Kept so that the photo can be rebuilt from its file (a saved state, undo).
+  if (item && item->getBitmap()) item->addEdit(CLyCellEdit::rotation());
   grid->rotate();
 }
 
@@ -573,7 +577,12 @@ void CLyMainView::_createEditEffectView() {
         },
         nullptr, _pv->baseLayout);
   });
-  view->setApplyHandler([this, index, path](Bitmap* bitmap) { _updateGridImageBitmap(bitmap, index, path); });
+  // The view stays alive while it calls its own handler.
+  view->setApplyHandler([this, index, path, view](Bitmap* bitmap) {
+    const IeEffect* effect = IE_Engine_Effect_Get(view->getSelectedEffect());
+    const CLyCellEdit edit = CLyCellEdit::effectOf(effect ? effect->effectNumber : -1, view->getStrength());
+    _updateGridImageBitmap(bitmap, index, path, edit);
+  });
   view->setShapeQueryHandler(
       [this, index](CLyFloatRectangle& drawRect, CLyRectangle& imageRect, double& radius) {
         if (!getMultiGrid()) {
@@ -614,7 +623,8 @@ void CLyMainView::_createEditEffectView() {
 
 // The photo with its effect goes back into its cell, which keeps its crop;
 // it is dropped when the cell no longer holds the photo that was edited.
-void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path) {
+void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap, int index, const std::string& path,
+                                         const CLyCellEdit& edit) {
   CLyMultiGrid* grid = getMultiGrid();
   CLyMultiGridSrcItem* item = _pv->srcItemList->get(index);
   if (!grid || !bitmap || !item || !item->getBitmap() || index >= (int)_pv->imagePaths.size() ||
@@ -624,6 +634,7 @@ void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap, int index, const std::s
     return;
   }
   LYLOG_W("effectView Update image bitmap");
+  item->addEdit(edit);
   grid->updateBitmap(bitmap, index, true);
   grid->notifyChanged(true);
 }

@@ -1,0 +1,241 @@
+// The collage's edit state: taken from the screen as a plain value, and put
+// back on it. Photos that are already on the screen with the same edits keep
+// their bitmaps; the others are decoded again and their edits replayed, so
+// that a state saved in a collage comes back from the original photos.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "codec/Bitmap.h"
+#include "common/CLyRectangle.h"
+#include "control/CLyMultiGrid.h"
+#include "model/CLyMultiGridDrawRectList.h"
+#include "model/CLyMultiGridSrcItem.h"
+#include "model/CLyMultiGridSrcItemList.h"
+#include "model/style/CLyMultiGridStyleManager.h"
+#include "platform/core/CLyLog.h"
+#include "view/CLyCellEffect.h"
+#include "view/CLyMainView.h"
+#include "view/CLyMainViewImpl.h"
+
+namespace {
+
+// The view's paths: one per cell, "" for an empty one; a lone photo with its
+// empty second cell keeps the one-path form the rest of the view knows.
+std::vector<std::string> pathsOfCells(const CLyMultiGridSrcItemList* items) {
+  std::vector<std::string> all, photos;
+  for (int i = 0; i < items->count(); i++) {
+    const CLyMultiGridSrcItem* item = items->get(i);
+    const std::string path = item && !item->isFake() ? item->getPath() : std::string();
+    all.push_back(path);
+    if (!path.empty()) photos.push_back(path);
+  }
+  return items->count() == 2 && photos.size() == 1 ? photos : all;
+}
+
+int scaled(int value, int to, int from) {
+  return from > 0 ? (int)std::lround((double)value * to / from) : value;
+}
+
+}  // namespace
+
+CLyCollageState CLyMainView::captureState() const {
+  CLyCollageState state;
+  const CLyMultiGridSrcItemList* items = _pv->srcItemList;
+  const CLyMultiGridDrawRectList* rects = _pv->drawRectList;
+  state.imageCount = items ? items->count() : 0;
+  state.layout = _pv->layoutStyle;
+  state.ratio = _pv->ratio;
+  if (CLyMultiGrid* grid = getMultiGrid()) {
+    // A slider never moved reads below 0 (unset); it draws as 0.
+    state.margin = std::max(0.0, grid->getMarginValue());
+    state.roundness = std::max(0.0, grid->getRoundnessValue());
+    const CLyRectangle& bg = grid->getBackgroundColor();
+    state.red = bg.x;
+    state.green = bg.y;
+    state.blue = bg.w;
+    state.alpha = bg.h;
+    state.ratio = grid->getRatio();
+  }
+  for (int i = 0; items && i < items->count(); i++) {
+    const CLyMultiGridSrcItem* item = items->get(i);
+    CLyCellState cell;
+    if (const CLyFloatRectangle* r = rects ? rects->getItem(i) : nullptr) {
+      cell.left = r->x1;
+      cell.top = r->y1;
+      cell.right = r->x2;
+      cell.bottom = r->y2;
+    }
+    if (item && !item->isFake()) {
+      cell.path = item->getPath();
+      cell.edits = item->getEdits();
+      const CLyRectangle* crop = item->getSrcRect();
+      if (item->getBitmap() && crop && crop->w > crop->x && crop->h > crop->y) {
+        cell.hasCrop = true;
+        cell.photoWidth = item->getWidth();
+        cell.photoHeight = item->getHeight();
+        cell.cropLeft = crop->x;
+        cell.cropTop = crop->y;
+        cell.cropRight = crop->w;
+        cell.cropBottom = crop->h;
+      }
+    }
+    state.cells.push_back(cell);
+  }
+  return state;
+}
+
+void CLyMainView::setStateAppliedCallback(std::function<void(int emptied)> callback) {
+  _pv->stateApplied = std::move(callback);
+}
+
+bool CLyMainView::applyState(const CLyCollageState& state) {
+  return _applyState(state, 0);
+}
+
+bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
+  std::string why;
+  if (!state.validate(&why)) {
+    LYLOG_E("Invalid state: %s", why.c_str());
+    return false;
+  }
+  CLyMultiGrid* grid = getMultiGrid();
+  if (!grid || !_pv->srcItemList || !_pv->drawRectList) {
+    LYLOG_E("Invalid grid object");
+    return false;
+  }
+  if (_pv->decoding) {
+    LYLOG_W("Photos are decoding");
+    return false;
+  }
+  const int count = (int)state.cells.size();
+  if (state.layout >= CLyMultiGridStyleManager::getInstance().getGridLayoutCount(count)) {
+    LYLOG_E("Invalid layout style[%d]", state.layout);
+    return false;
+  }
+
+  // Plan first: every allocation is made before the screen changes.
+  std::vector<CLyMultiGridSrcItem*> old;
+  for (int i = 0; i < _pv->srcItemList->count(); i++) old.push_back(_pv->srcItemList->get(i));
+  std::vector<bool> taken(old.size(), false);
+  std::vector<CLyMultiGridSrcItem*> items;
+  std::vector<CLyFloatRectangle*> rects;
+  bool ok = true;
+  for (const CLyCellState& cell : state.cells) {
+    CLyMultiGridSrcItem* item = nullptr;
+    for (size_t j = 0; !cell.isEmpty() && !item && j < old.size(); j++) {
+      if (taken[j] || !old[j] || old[j]->isFake() || !old[j]->getBitmap() || old[j]->getPath() != cell.path ||
+          old[j]->getEdits() != cell.edits)
+        continue;
+      taken[j] = true;
+      item = old[j];
+    }
+    if (!item) item = new (std::nothrow) CLyMultiGridSrcItem(cell.path, cell.isEmpty());
+    auto* rect = new (std::nothrow) CLyFloatRectangle(cell.left, cell.top, cell.right, cell.bottom);
+    items.push_back(item);
+    rects.push_back(rect);
+    if (!item || !rect) ok = false;
+  }
+  if (!ok) {
+    LYLOG_E("Failed to create item");
+    for (size_t i = 0; i < items.size(); i++) {
+      bool reused = false;
+      for (CLyMultiGridSrcItem* o : old) reused = reused || o == items[i];
+      if (!reused) delete items[i];
+      delete rects[i];
+    }
+    return false;
+  }
+
+  grid->clearSelection();
+  _updateButtonsStatus(false);
+  _pv->srcItemList->clear(false);
+  for (size_t j = 0; j < old.size(); j++)
+    if (!taken[j]) delete old[j];
+  bool decode = false;
+  for (int i = 0; i < count; i++) {
+    items[i]->setEdits(state.cells[i].edits);
+    items[i]->setChecked(false);
+    _pv->srcItemList->add(items[i]);
+    if (!items[i]->isFake() && !items[i]->getBitmap()) decode = true;
+  }
+  _pv->imagePaths = pathsOfCells(_pv->srcItemList);
+  _pv->imageCount = count;
+  _pv->ratio = state.ratio;
+  _pv->layoutStyle = state.layout;
+  _pv->drawRectList->setStyleIndex(state.layout);
+  _pv->drawRectList->clear(true);
+  for (CLyFloatRectangle* rect : rects)
+    if (!_pv->drawRectList->addItem(rect)) delete rect;
+
+  grid->setSingleImageMode(_hasEmptyCell());
+  grid->setBackgroundColor(CLyRectangle(state.red, state.green, state.blue, state.alpha));
+  grid->setBorderMarginValue(state.margin);
+  grid->setBorderRoundnessValue(state.roundness);
+  grid->setViewRatio(state.ratio, true);
+  _updateLayoutIcon();
+  _updateRatioIcon();
+
+  _pv->restoring.reset(new (std::nothrow) CLyCollageState(state));
+  _pv->restoreMissing = missing;
+  if (decode) {
+    _pv->decodeMode = DECODE_RESTORE;
+    _decodeAddedImages();
+    // Nothing could start: the batch is over already.
+    if (_pv->decoding) return true;
+    _pv->decodeMode = DECODE_INITIAL;
+  }
+  _finishApplyState();
+  return true;
+}
+
+// A photo decoded for a state gets its edits again, in their order; an edit
+// that cannot be replayed is dropped (logged), so the state stays true.
+void CLyMainView::_replayEdits(CLyMultiGridSrcItem* item) {
+  std::vector<CLyCellEdit> kept;
+  for (const CLyCellEdit& edit : item->getEdits()) {
+    if (edit.kind == CLyCellEdit::ROTATE) {
+      item->rotate(3);  // what the rotate button does
+      kept.push_back(edit);
+    } else if (lyApplyCellEffect(item->getBitmap(), edit.effect, edit.strength)) {
+      kept.push_back(edit);
+    } else {
+      LYLOG_W("Effect %d not replayed", edit.effect);
+    }
+  }
+  item->setEdits(kept);
+}
+
+// Every photo is in: the crops (scaled when a photo decoded at another size)
+// and a full redraw.
+void CLyMainView::_finishApplyState() {
+  std::unique_ptr<CLyCollageState> state(std::move(_pv->restoring));
+  int emptied = 0;
+  for (int i = 0; state && i < _pv->srcItemList->count() && i < (int)state->cells.size(); i++) {
+    CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+    const CLyCellState& cell = state->cells[i];
+    if (!cell.isEmpty() && (!item || item->isFake() || !item->getBitmap())) emptied++;
+    if (!item || !item->getBitmap() || item->isFake() || !cell.hasCrop) continue;
+    const int w = item->getWidth(), h = item->getHeight();
+    auto* crop = new (std::nothrow) CLyRectangle(
+        scaled(cell.cropLeft, w, cell.photoWidth), scaled(cell.cropTop, h, cell.photoHeight),
+        scaled(cell.cropRight, w, cell.photoWidth), scaled(cell.cropBottom, h, cell.photoHeight));
+    if (crop) item->setSrcRect(crop);
+  }
+  _pv->imagePaths = pathsOfCells(_pv->srcItemList);
+  _drawGrid();
+  if (CLyMultiGrid* grid = getMultiGrid()) grid->notifyChanged(true);
+  emptied += _pv->restoreMissing;
+  _pv->restoreMissing = 0;
+  if (emptied > 0) _notify("IDS_PICTAVO_TPOP_COLLAGE_PHOTOS_MISSING");
+  if (_pv->stateApplied) _pv->stateApplied(emptied);
+}
+
+bool CLyMainView::_hasEmptyCell() const {
+  for (int i = 0; _pv->srcItemList && i < _pv->srcItemList->count(); i++) {
+    const CLyMultiGridSrcItem* item = _pv->srcItemList->get(i);
+    if (item && item->isFake()) return true;
+  }
+  return false;
+}
