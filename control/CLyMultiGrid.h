@@ -144,6 +144,8 @@ class CLyMultiGrid : public CLyControl {
   // Sets margin, roundness and background colour without a change
   // notification (the model is being restored).
   void restoreBorder(double margin, double roundness, const CLyRectangle& color);
+  // The image object showing the drawn collage (null before it is created).
+  Evas_Object* getCanvasObject() const;
   // The accessible name of a cell's stand-in object (null without one).
   const char* getCellAccessName(int index) const;
   // Interaction mode (CLyMultiGridMode: 0 idle .. 4 dropping) and the focus

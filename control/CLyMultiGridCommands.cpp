@@ -127,3 +127,7 @@ void CLyMultiGrid::redrawAll() {
   else
     __destroyFocusRect();
 }
+
+Evas_Object* CLyMultiGrid::getCanvasObject() const {
+  return _pImpl ? _pImpl->canvasImage : nullptr;
+}

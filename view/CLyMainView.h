@@ -30,6 +30,7 @@ class CLyMultiGrid;
 class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItem;
 class CLyMultiGridSrcItemList;
+class CLyUndoHistory;
 class CLyFloatRectangle;
 struct _CLyMainViewImpl;
 namespace app_assist {
@@ -93,6 +94,14 @@ class CLyMainView : public app_assist::WContentViewController,
   // changed, for an invalid state, one whose layout does not exist, or while
   // a batch is decoding.
   bool applyState(const CLyCollageState& state);
+  // Undo and redo as the keys and the more menu run them; false when there
+  // is nothing to undo (redo) or photos are decoding.
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+  // The undo history (for tests and the benchmark).
+  const CLyUndoHistory* getHistory() const;
   // Called whenever a state has been applied completely (also after its
   // decoding), with the number of cells that stayed empty for want of a photo
   // (those are notified).
@@ -199,7 +208,12 @@ class CLyMainView : public app_assist::WContentViewController,
   bool _redo();
   bool _canUndo() const;
   bool _canRedo() const;
-  void _commitEdit();
+  bool _applyHistoryState(const CLyCollageState* state, bool undoing);
+  void _commitEdit(const char* kind = nullptr);
+  void _resetHistory();
+  void _onStateApplied();
+  void _keepPhoto(const std::string& path, const std::vector<CLyCellEdit>& edits, Bitmap* bitmap);
+  Bitmap* _takeKeptBitmap(const std::string& path, const std::vector<CLyCellEdit>& edits, int& turns);
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

@@ -117,6 +117,7 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
     _notify("IDS_IMGE_TPOP_CHANGES_SAVED_IN_COLLAGE_ALBUM");
     _pv->savedPath = result.path;
     grid->notifyChanged(false);
+    if (_pv->history) _pv->history->markSaved();
   } else {
     LYLOG_E("Failed to save %s", path.c_str());
   }
