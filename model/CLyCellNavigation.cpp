@@ -75,7 +75,12 @@ int neighbour(const std::vector<CLyFloatRectangle>& cells, int current, Directio
     if (overlap <= kEdgeTolerance) continue;
     const bool nearer = best < 0 || gap < bestGap - kEdgeTolerance;
     const bool asNear = best >= 0 && std::fabs(gap - bestGap) <= kEdgeTolerance;
-    if (nearer || (asNear && overlap > bestOverlap)) {
+    // Among equals the first in reading order (the top, then the left one).
+    const bool earlier =
+        best >= 0 && (o.y1 < cells[best].y1 - kEdgeTolerance ||
+                      (std::fabs(o.y1 - cells[best].y1) <= kEdgeTolerance && o.x1 < cells[best].x1));
+    const bool asMuch = std::fabs(overlap - bestOverlap) <= kEdgeTolerance;
+    if (nearer || (asNear && (overlap > bestOverlap + kEdgeTolerance || (asMuch && earlier)))) {
       best = i;
       bestGap = gap;
       bestOverlap = overlap;

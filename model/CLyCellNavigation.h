@@ -22,7 +22,8 @@ int step(const std::vector<CLyFloatRectangle>& cells, int current, bool forward)
 
 // The nearest cell on that side of `current` that lies beside it (their
 // spans across the direction overlap); the one sharing most of that span
-// when several are as near. -1 when there is none.
+// when several are as near, then the first in reading order. -1 when there
+// is none.
 int neighbour(const std::vector<CLyFloatRectangle>& cells, int current, Direction direction);
 
 }  // namespace CLyCellNavigation
