@@ -51,8 +51,12 @@ bool CLyMultiGrid::selectCell(int index) {
 }
 
 bool CLyMultiGrid::swapCells(int from, int to) {
+  // Not while a photo is panned, lifted or flying back (a finger just
+  // pressed, as on the cell chosen to swap with, is fine).
+  const int mode = _pImpl ? _pImpl->mode : LY_MULTIGRID_MODE_IDLE;
   if (!_pImpl || from == to || !holdsPhoto(_pImpl->srcItemList, from) ||
-      !holdsPhoto(_pImpl->srcItemList, to) || _pImpl->mode != LY_MULTIGRID_MODE_IDLE)
+      !holdsPhoto(_pImpl->srcItemList, to) ||
+      (mode != LY_MULTIGRID_MODE_IDLE && mode != LY_MULTIGRID_MODE_PRESSED))
     return false;
   if (!_pImpl->srcItemList->swap(from, to)) return false;
   // A surface wraps its item's bitmap, so it moves with the item.

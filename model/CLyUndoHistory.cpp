@@ -53,7 +53,7 @@ bool CLyUndoHistory::differByTurns(const std::vector<CLyCellEdit>& from, const s
 void CLyUndoHistory::reset(const CLyCollageState& state) {
   mStates.assign(1, state);
   mCursor = 0;
-  mSaved = 0;
+  mSaved = -1;  // a new collage is not saved yet
   mKept.clear();
 }
 

@@ -27,7 +27,7 @@ class CLyUndoHistory {
   CLyUndoHistory(const CLyUndoHistory&) = delete;
   CLyUndoHistory& operator=(const CLyUndoHistory&) = delete;
 
-  // Starts afresh at `state`, which counts as saved: nothing to undo or redo.
+  // Starts afresh at `state` (not saved yet): nothing to undo or redo.
   void reset(const CLyCollageState& state);
   // The state after an edit becomes the current one; what could be redone
   // is dropped. False (nothing recorded) when it equals the current state.
@@ -45,7 +45,7 @@ class CLyUndoHistory {
   int undoCount() const;
   int redoCount() const;
 
-  // The current state is the one last saved (or the one the history started with).
+  // The current state is the one last saved.
   void markSaved();
   bool isSaved() const;
 

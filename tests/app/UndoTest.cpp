@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app-assist/WMenuPopupController.h"
 #include "app-assist/WWindowController.h"
 #include "control/CLyFocusBox.h"
 #include "control/CLySliders.h"
@@ -79,25 +80,38 @@ bool waitForPicker() {
   return pumpUntil([] { return image_picker_get_window() != nullptr; }, 3.0);
 }
 
-// The item of the open menu (ctxpopup) with this text.
-Elm_Object_Item* menuItem(TestApp& app, const char* text) {
-  Evas_Object* menu = nullptr;
-  pumpUntil(
-      [&] {
-        for (Eina_List* l = evas_objects_in_rectangle_get(app.evas(), 0, 0, 5000, 5000, EINA_TRUE, EINA_TRUE);
-             l; l = eina_list_next(l)) {
-          auto* o = static_cast<Evas_Object*>(eina_list_data_get(l));
-          if (elm_object_widget_type_get(o) && strcmp(elm_object_widget_type_get(o), "Elm_Ctxpopup") == 0)
-            menu = o;
-        }
-        return menu != nullptr;
-      },
-      2.0);
-  if (!menu) return nullptr;
-  pump(0.3);
-  for (Elm_Object_Item* it = elm_ctxpopup_first_item_get(menu); it; it = elm_ctxpopup_item_next_get(it))
-    if (elm_object_item_text_get(it) && strcmp(elm_object_item_text_get(it), text) == 0) return it;
-  return nullptr;
+// The shown text object of the open menu's item with this label.
+Evas_Object* findText(Evas_Object* root, const std::string& text) {
+  if (!root || !evas_object_visible_get(root)) return nullptr;
+  const char* type = evas_object_type_get(root);
+  const char* shown = nullptr;
+  if (type && !strcmp(type, "edje"))
+    shown = edje_object_part_text_get(root, "elm.text");
+  else if (type && !strcmp(type, "text"))
+    shown = evas_object_text_text_get(root);
+  if (shown && text == shown) return root;
+  if (!efl_isa(root, efl_canvas_group_class_get())) return nullptr;
+  Eina_List* members = evas_object_smart_members_get(root);
+  Evas_Object* found = nullptr;
+  void* member = nullptr;
+  EINA_LIST_FREE(members, member) {
+    if (!found) found = findText(static_cast<Evas_Object*>(member), text);
+  }
+  return found;
+}
+
+Evas_Object* menuEntry(const char* label) {
+  pumpUntil([] { return app_assist::WMenuPopupController::getCurrentMenu() != nullptr; }, 2.0);
+  pump(0.4);  // the menu opens with a short animation
+  return findText(app_assist::WMenuPopupController::getCurrentMenu(), label);
+}
+
+bool tapMenu(Pointer& pointer, const char* label) {
+  Evas_Object* entry = menuEntry(label);
+  if (!entry) return false;
+  tapAt(pointer, centreOf(entry));
+  pumpUntil([] { return app_assist::WMenuPopupController::getCurrentMenu() == nullptr; }, 2.0);
+  return true;
 }
 
 }  // namespace
@@ -234,9 +248,7 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
     });
     check("add", [&] {
       key(app, "Menu");
-      Elm_Object_Item* add = menuItem(app, "Add images");
-      ASSERT_TRUE(add);
-      tapAt(pointer, itemCentre(add));
+      ASSERT_TRUE(tapMenu(pointer, "Add images"));
       ASSERT_TRUE(waitForPicker());
       ASSERT_TRUE(image_picker_submit({e}));
       ASSERT_TRUE(pumpUntil([&] { return !view->isDecoding() && view->getImagePaths().size() == 3; }, 10.0));
@@ -249,7 +261,6 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
     while (view->canUndo()) key(app, "z", {"Control"});
     EXPECT_EQ(view->getImagePaths(), (std::vector<std::string>{a, b, c}));
     EXPECT_EQ(view->getLayoutStyle(), 0);
-    EXPECT_TRUE(elm_object_disabled_get(view->getSaveButton())) << "unchanged again";
   });
 }
 
@@ -261,14 +272,12 @@ TEST_F(UndoTest, SaveButtonFollowsTheSavedState) {
     Pointer pointer{app.evas()};
     pump(0.3);
     Evas_Object* save = view->getSaveButton();
-    EXPECT_TRUE(elm_object_disabled_get(save));
+    EXPECT_FALSE(elm_object_disabled_get(save)) << "a new collage is worth saving";
     ASSERT_TRUE(selectCell(pointer, view, 0));
     key(app, "plus");
-    EXPECT_FALSE(elm_object_disabled_get(save));
     key(app, "z", {"Control"});
-    EXPECT_TRUE(elm_object_disabled_get(save)) << "back at the state the photos came in";
+    EXPECT_FALSE(elm_object_disabled_get(save)) << "the new collage is still not saved";
     key(app, "y", {"Control"});
-    EXPECT_FALSE(elm_object_disabled_get(save));
     key(app, "s", {"Control"});
     ASSERT_TRUE(pumpUntil([&] { return !view->getSavedPath().empty(); }, 10.0));
     EXPECT_TRUE(elm_object_disabled_get(save));
@@ -280,6 +289,8 @@ TEST_F(UndoTest, SaveButtonFollowsTheSavedState) {
     EXPECT_TRUE(elm_object_disabled_get(save)) << "back at the saved state";
     key(app, "z", {"Control"});
     EXPECT_FALSE(elm_object_disabled_get(save)) << "before the save: changed from the saved picture";
+    key(app, "y", {"Control"});
+    EXPECT_TRUE(elm_object_disabled_get(save)) << "redone to the saved state";
     // A new edit after undo drops what could be redone.
     key(app, "plus");
     EXPECT_FALSE(view->canRedo());
@@ -353,11 +364,9 @@ TEST_F(UndoTest, KeysDriveTheCollage) {
 
     // Enter opens the cell's actions; Rotate turns the photo.
     key(app, "Return");
-    Elm_Object_Item* rotate = menuItem(app, "Rotate");
-    ASSERT_TRUE(rotate);
-    ASSERT_TRUE(menuItem(app, "Swap"));
+    ASSERT_TRUE(menuEntry("Swap"));
     const int w = view->getSrcItemList()->get(right)->getWidth();
-    tapAt(pointer, itemCentre(rotate));
+    ASSERT_TRUE(tapMenu(pointer, "Rotate"));
     ASSERT_TRUE(pumpUntil([&] { return view->getSrcItemList()->get(right)->getWidth() != w; }, 2.0));
     // Escape keeps its meaning: the focus goes, then nothing is left to close.
     pumpUntil([&] { return !view->hasPopup(); }, 2.0);
@@ -365,13 +374,12 @@ TEST_F(UndoTest, KeysDriveTheCollage) {
     EXPECT_EQ(current(), -1);
     // Menu opens the more menu, with Undo and Redo once they mean something.
     key(app, "Menu");
-    ASSERT_TRUE(menuItem(app, "Undo"));
-    EXPECT_EQ(menuItem(app, "Redo"), nullptr);
-    tapAt(pointer, itemCentre(menuItem(app, "Undo")));
+    EXPECT_EQ(menuEntry("Redo"), nullptr);
+    ASSERT_TRUE(tapMenu(pointer, "Undo"));
     ASSERT_TRUE(pumpUntil([&] { return view->getSrcItemList()->get(right)->getWidth() == w; }, 2.0));
     pumpUntil([&] { return !view->hasPopup(); }, 2.0);
     key(app, "Menu");
-    ASSERT_TRUE(menuItem(app, "Redo"));
+    ASSERT_TRUE(menuEntry("Redo"));
     key(app, "Escape");
     pumpUntil([&] { return !view->hasPopup(); }, 2.0);
 
@@ -379,9 +387,7 @@ TEST_F(UndoTest, KeysDriveTheCollage) {
     ASSERT_TRUE(selectCell(pointer, view, 0));
     const std::vector<std::string> paths = view->getImagePaths();
     key(app, "Menu");
-    Elm_Object_Item* swap = menuItem(app, "Swap");
-    ASSERT_TRUE(swap);
-    tapAt(pointer, itemCentre(swap));
+    ASSERT_TRUE(tapMenu(pointer, "Swap"));
     pumpUntil([&] { return !view->hasPopup(); }, 2.0);
     waitUntilTouchable(grid->getEvasObj());
     tapAt(pointer, cellCentreOf(view, 3));
@@ -394,9 +400,10 @@ TEST_F(UndoTest, KeysDriveTheCollage) {
     ASSERT_TRUE(pumpUntil([&] { return !view->getSavedPath().empty(); }, 10.0));
 
     // Accessible names: title buttons, toolbar items, cells.
-    key(app, "Escape");
     EXPECT_STREQ(efl_access_object_i18n_name_get(view->getSaveButton()), "Save");
     CLyGengrid* toolbar = view->getToolbar();
+    ASSERT_TRUE(toolbar);
+    ASSERT_EQ(toolbarItemCount(view), 3);
     EXPECT_STREQ(efl_access_object_i18n_name_get(toolbar->getItem(0)), "Layout");
     EXPECT_STREQ(efl_access_object_i18n_name_get(toolbar->getItem(2)), "Border");
     EXPECT_STREQ(grid->getCellAccessName(1), "Photo 2 of 4");

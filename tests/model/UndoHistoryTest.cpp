@@ -34,7 +34,7 @@ Bitmap* bitmapOf(int w, int h) {
 TEST(UndoHistory, StepsRedoBranchAndSavedMark) {
   CLyUndoHistory h;
   h.reset(stateWith("/a.jpg", 0));
-  EXPECT_TRUE(h.isSaved());
+  EXPECT_FALSE(h.isSaved()) << "a new collage is not saved yet";
   EXPECT_FALSE(h.commit(stateWith("/a.jpg", 0))) << "no change, no step";
   EXPECT_TRUE(h.commit(stateWith("/a.jpg", 1)));
   EXPECT_TRUE(h.commit(stateWith("/a.jpg", 2)));
