@@ -36,6 +36,10 @@ void CLyMultiGrid::__markEdited() {
 
 void CLyMultiGrid::__finishEdit() {
   if (!_pImpl || !_pImpl->gestureEdited) return;
+  // A swapped photo settles into its cell only when its animations end.
+  const _CLyMultiGridTouchState* ts = _pImpl->touch;
+  if (_pImpl->mode == LY_MULTIGRID_MODE_DROPPING || (ts && (ts->zoomInTransit || ts->moveBackTransit)))
+    return;
   _pImpl->gestureEdited = false;
   if (_pImpl->editDoneCb) _pImpl->editDoneCb();
 }

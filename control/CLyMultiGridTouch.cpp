@@ -223,6 +223,9 @@ void CLyMultiGrid::__processGestureEvent(int type, int state, void* info) {
     LYLOG_D("Ignore");
     return;
   }
+  // A handler released away from the gesture layer leaves no release here:
+  // the next press is a new touch, not the rest of the handler drag.
+  if (_pImpl->handlerPressState == 2 && type == LY_GESTURE_MOUSE_DOWN) _pImpl->handlerPressState = 0;
   if (_pImpl->handlerPressState != 0) {
     LYLOG_D("Focus handler processing");
     if (type == LY_GESTURE_MOUSE_UP && _pImpl->handlerPressState == 2) _pImpl->handlerPressState = 0;
@@ -957,9 +960,11 @@ void CLyMultiGrid::__onZoomInTransitDone(void* data, Elm_Transit*) {
   deleteObject(state->responseImage);
   const int index = state->responseIndex;
   state->responseIndex = -1;
-  if (!self->__isValidItemIndex(index)) return;
-  self->__fitCrop(index);
-  self->__updateImage(index, self->__cellRect(index), true);
+  if (self->__isValidItemIndex(index)) {
+    self->__fitCrop(index);
+    self->__updateImage(index, self->__cellRect(index), true);
+  }
+  self->__finishEdit();
 }
 
 void CLyMultiGrid::__onMoveBackTransitDone(void* data, Elm_Transit*) {
@@ -987,6 +992,7 @@ void CLyMultiGrid::__onMoveBackTransitDone(void* data, Elm_Transit*) {
     impl->currentIndex = target;
     self->__updateFocusRect();
   }
+  self->__finishEdit();
 }
 
 // ---------------------------------------------------------------- press effect

@@ -46,6 +46,8 @@ class UndoTest : public ::testing::Test {
 
 // A key with modifiers held ("Control", "Shift", "Alt"), as a keyboard sends it.
 void key(TestApp& app, const char* name, std::initializer_list<const char*> modifiers = {}) {
+  // Input waits a moment after another application (the picker) was asked for.
+  if (CLyMainView* view = app.getMainView()) waitUntilTouchable(view->getEvasObj());
   Evas* evas = app.evas();
   for (const char* m : modifiers) evas_key_modifier_on(evas, m);
   const unsigned int t = (unsigned int)(ecore_time_get() * 1000.0);
@@ -183,8 +185,12 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
     }
     check("divider drag", [&] {
       ASSERT_TRUE(selectCell(pointer, view, 0));
-      Evas_Object* grip = view->getMultiGrid()->getFocusBox()->getGrip(1);
-      ASSERT_TRUE(grip && evas_object_visible_get(grip));
+      Evas_Object* grip = nullptr;
+      for (int i = CLyFocusBox::kGripCount - 1; i >= 0 && !grip; --i) {
+        Evas_Object* g = view->getMultiGrid()->getFocusBox()->getGrip(i);
+        if (g && evas_object_visible_get(g)) grip = g;
+      }
+      ASSERT_TRUE(grip);
       const CLyPoint g = centreOf(grip);
       pointer.down(g.x, g.y);
       pump(0.2);
@@ -229,7 +235,20 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
       CLyEditEffectView* edit = openEditor(pointer, view, 1);
       ASSERT_TRUE(edit);
       ASSERT_TRUE(tapGridItem(pointer, edit->getEffectList()->getGengrid(), 3));
-      pumpUntil([&] { return !elm_object_disabled_get(edit->getApplyButton()); }, 5.0);
+      ASSERT_TRUE(pumpUntil([&] { return edit->getSelectedEffect() == 3; }, 5.0));
+      // The fade-in's frames: done when the photo stops changing.
+      std::vector<uint8_t> last;
+      int still = 0;
+      pumpUntil(
+          [&] {
+            pump(0.05);
+            std::vector<uint8_t> now = imagePixels(edit->getInternalImage());
+            still = now == last ? still + 1 : 0;
+            last.swap(now);
+            return still >= 2;
+          },
+          5.0);
+      ASSERT_FALSE(elm_object_disabled_get(edit->getApplyButton()));
       tapAt(pointer, centreOf(edit->getApplyButton()));
       ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 5.0));
       key(app, "Escape");
