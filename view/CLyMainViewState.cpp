@@ -166,13 +166,7 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   grid->clearSelection();
   _updateButtonsStatus(false);
   _pv->srcItemList->clear(false);
-  // A photo that leaves the screen may be kept for undo and redo; one the
-  // state needs may come back from there instead of its file.
-  for (size_t j = 0; j < old.size(); j++) {
-    if (taken[j] || !old[j]) continue;
-    _keepPhoto(old[j]->getPath(), old[j]->getEdits(), old[j]->takeBitmap());
-    delete old[j];
-  }
+  // A photo the state needs may come back from the undo history instead of its file.
   for (int i = 0; i < count; i++) {
     const CLyCellState& cell = state.cells[i];
     if (!created[i] || cell.isEmpty()) continue;
@@ -202,8 +196,15 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   grid->restoreBorder(state.margin, state.roundness,
                       CLyRectangle(state.red, state.green, state.blue, state.alpha));
   grid->setViewRatio(state.ratio, false);
-  // Photos still to decode: no surface may keep the pixels of a photo gone.
-  if (decode) grid->redrawAll();
+  // The control's surfaces wrap the old items' pixels: they are made anew
+  // from the new items before any old item goes.
+  grid->redrawAll();
+  // A photo that leaves the screen may be kept for undo and redo.
+  for (size_t j = 0; j < old.size(); j++) {
+    if (taken[j] || !old[j]) continue;
+    _keepPhoto(old[j]->getPath(), old[j]->getEdits(), old[j]->takeBitmap());
+    delete old[j];
+  }
   _updateLayoutIcon();
   _updateRatioIcon();
 

@@ -213,10 +213,48 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
       pointer.up(p.x + 48, p.y + 30);
       pump(0.4);
     });
-    check("zoom", [&] {
+    check("pinch", [&] {
+      // Two fingers apart on cell 1: one step for the whole pinch.
+      const CLyPoint c = cellCentreOf(view, 1);
+      Evas* evas = app.evas();
+      const CLyPoint a(c.x - 30, c.y), b(c.x + 30, c.y);
+      pointer.down(a.x, a.y);
+      pump(0.02);
+      evas_event_feed_multi_down(evas, 1, b.x, b.y, 1, 1, 1, 1, 0, b.x, b.y, EVAS_BUTTON_NONE, pointer.now(),
+                                 nullptr);
+      pump(0.02);
+      for (int d = 4; d <= 40; d += 4) {
+        pointer.move(a.x - d, a.y);
+        evas_event_feed_multi_move(evas, 1, b.x + d, b.y, 1, 1, 1, 1, 0, b.x + d, b.y, pointer.now(),
+                                   nullptr);
+        pump(0.01);
+      }
+      evas_event_feed_multi_up(evas, 1, b.x + 40, b.y, 1, 1, 1, 1, 0, b.x + 40, b.y, EVAS_BUTTON_NONE,
+                               pointer.now(), nullptr);
+      pointer.up(a.x - 40, a.y);
+      pump(0.3);
+    });
+    check("zoom by key", [&] {
       ASSERT_TRUE(selectCell(pointer, view, 1));
-      key(app, "plus");
+      key(app, "minus");  // the pinch zoomed in
       key(app, "Escape");
+    });
+    check("background colour", [&] {
+      Evas_Object* sliders = openPanel(CLyMainView::TAB_BORDER, Base::kBorderOptions);
+      ASSERT_TRUE(sliders);
+      tapAt(pointer, centreOf(elm_object_part_content_get(sliders, Border::kColorIcon)));
+      Evas_Object* selector = nullptr;
+      ASSERT_TRUE(pumpUntil(
+          [&] { return (selector = elm_object_part_content_get(view->getEvasObj(), Base::kColorPicker)); },
+          2.0));
+      pump(0.3);
+      const Eina_List* items = elm_colorselector_palette_items_get(selector);
+      ASSERT_GE(eina_list_count(items), 4u);
+      const CLyRectangle old = view->getMultiGrid()->getBackgroundColor();
+      tapAt(pointer, itemCentre(static_cast<Elm_Object_Item*>(eina_list_nth(items, 3))));
+      ASSERT_TRUE(pumpUntil([&] { return view->getMultiGrid()->getBackgroundColor() != old; }, 2.0));
+      key(app, "Escape");  // back to the sliders
+      closePanels();
     });
     check("swap by dragging", [&] {
       ASSERT_TRUE(selectCell(pointer, view, 0));
