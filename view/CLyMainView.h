@@ -198,6 +198,10 @@ class CLyMainView : public app_assist::WContentViewController,
   std::vector<CLyFloatRectangle> _cellFractions() const;
   void _focusCell(int index, bool forward);
   void _showCellActionsMenu();
+  void _showCollageMenu();
+  bool _onMenuKey(const char* key, bool shift);
+  void _openPanelByKeys(int tab);
+  bool _isPanelOpen() const;
   void _trackMenu(app_assist::WMenuPopupController* menu);
   void _startSwapPick(int index);
   void _finishSwapPick(int target);

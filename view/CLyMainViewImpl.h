@@ -77,6 +77,7 @@ struct _CLyMainViewImpl {
   app_assist::WTimerWeakPtr effectIdler;
 
   Evas_Object* keyCatcher = nullptr;  // holds the screen's key grabs; a member of the base layout
+  int menuCursor = 0;                 // the entry of an open menu that Enter chooses
   int swapSource = -1;                // a cell whose photo waits for the cell to swap with
 
   std::unique_ptr<CLyUndoHistory> history;  // from the first photos on

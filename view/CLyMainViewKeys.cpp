@@ -118,11 +118,15 @@ bool CLyMainView::_keysActive() const {
 }
 
 bool CLyMainView::_onKey(const char* key, bool ctrl, bool shift, bool alt) {
+  if (_pv->moreMenuShown && !ctrl && !alt) return _onMenuKey(key, shift);
   if (!_keysActive()) return false;
   LYLOG_D("Key %s%s%s%s", ctrl ? "Ctrl+" : "", shift ? "Shift+" : "", alt ? "Alt+" : "", key);
   CLyMultiGrid* grid = getMultiGrid();
   const int current = grid->getCurrentIndex();
   Direction direction = CLyCellNavigation::LEFT;
+  // An open panel has the keys (its options, sliders and colours take the
+  // focus); only the commands with Ctrl stay the screen's.
+  if (_isPanelOpen() && !ctrl) return false;
   if (ctrl && !alt) {
     if (is(key, "z") || is(key, "Z")) return shift ? _redo() : _undo();
     if (is(key, "y") || is(key, "Y")) return _redo();
@@ -169,7 +173,10 @@ bool CLyMainView::_onKey(const char* key, bool ctrl, bool shift, bool alt) {
       _finishSwapPick(current);
       return true;
     }
-    if (current >= 0) _showCellActionsMenu();
+    if (current >= 0)
+      _showCellActionsMenu();
+    else
+      _showCollageMenu();
     return true;
   }
   if (is(key, "plus") || is(key, "equal") || is(key, "KP_Add") || is(key, "minus") ||
@@ -243,10 +250,92 @@ void CLyMainView::_showCellActionsMenu() {
   _trackMenu(menu);
 }
 
+// Without a focused cell Enter offers the toolbar's tabs; the panel chosen
+// takes the keyboard focus.
+void CLyMainView::_showCollageMenu() {
+  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
+  app_assist::WNaviframeController* naviframe = getNaviframeController();
+  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
+    LYLOG_E("Failed to create menu");
+    if (menu) menu->destroy();
+    return;
+  }
+  const struct {
+    const char* textId;
+    int tab;
+  } tabs[] = {{"IDS_KARVO_BUTTON_LAYOUT_M_PHOTO_ABB", TAB_LAYOUT},
+              {"IDS_IMGE_BUTTON2_RATIO", TAB_RATIO},
+              {"IDS_KARVO_BUTTON_BORDER_M_PHOTO_ABB", TAB_BORDER}};
+  for (const auto& t : tabs) {
+    const int tab = t.tab;
+    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, t.textId), [this, tab]() {
+      // After the menu has gone: the panel's widget takes the focus from it.
+      app_assist::WTimer::addJob([this, tab](void*) { _openPanelByKeys(tab); }, nullptr, _pv->baseLayout);
+    });
+    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, t.textId);
+  }
+  if (!menu->showMenu()) {
+    LYLOG_E("Failed to create menu");
+    menu->destroy();
+    return;
+  }
+  _trackMenu(menu);
+}
+
+void CLyMainView::_openPanelByKeys(int tab) {
+  _focusOutGrid();
+  _pv->currentTab = tab;
+  if (CLyGengrid* toolbar = getToolbar()) toolbar->select(toolbar->getItem(tab), true, false);
+  _openPanel(tab);
+  if (tab == TAB_BORDER) {
+    auto sliders = _pv->controls.find(Base::kBorderOptions).lock();
+    Evas_Object* first =
+        sliders ? elm_object_part_content_get(sliders->getEvasObj(), Border::kSlider1) : nullptr;
+    if (first) elm_object_focus_set(first, EINA_TRUE);
+    return;
+  }
+  CLyGengrid* options = _pv->controls.findAs<CLyGengrid>(Base::kGengridOptions);
+  if (!options) return;
+  elm_object_focus_set(options->getGengrid(), EINA_TRUE);
+  if (Elm_Object_Item* selected = elm_gengrid_selected_item_get(options->getGengrid()))
+    elm_object_item_focus_set(selected, EINA_TRUE);
+}
+
+bool CLyMainView::_isPanelOpen() const {
+  return _pv->controls.find(Base::kGengridOptions).lock() ||
+         _pv->controls.find(Base::kBorderOptions).lock() || _pv->controls.find(Base::kColorPicker).lock();
+}
+
+// Keys in a menu of this screen: Up and Down (Tab and Shift+Tab) move
+// among its entries, Enter chooses one (the first when none was moved to).
+bool CLyMainView::_onMenuKey(const char* key, bool shift) {
+  Evas_Object* menu = app_assist::WMenuPopupController::getCurrentMenu();
+  if (!menu) return false;
+  std::vector<Elm_Object_Item*> items;
+  for (Elm_Object_Item* it = elm_ctxpopup_first_item_get(menu); it; it = elm_ctxpopup_item_next_get(it))
+    items.push_back(it);
+  if (items.empty()) return false;
+  const int n = (int)items.size();
+  int& cursor = _pv->menuCursor;
+  cursor = std::max(0, std::min(cursor, n - 1));
+  const bool back = is(key, "Up") || is(key, "ISO_Left_Tab") || (is(key, "Tab") && shift);
+  if (back || is(key, "Down") || is(key, "Tab")) {
+    cursor = (cursor + (back ? n - 1 : 1)) % n;
+    elm_object_item_focus_set(items[cursor], EINA_TRUE);
+    return true;
+  }
+  if (is(key, "Return") || is(key, "KP_Enter")) {
+    elm_ctxpopup_item_selected_set(items[cursor], EINA_TRUE);
+    return true;
+  }
+  return false;
+}
+
 // A menu of this screen: shown as its popup, keys wait until it goes.
 void CLyMainView::_trackMenu(app_assist::WMenuPopupController* menu) {
   attachPopup(menu);
   _pv->moreMenuShown = true;
+  _pv->menuCursor = 0;
   // Keys choose in the menu: its first item takes the focus.
   if (Elm_Object_Item* first = elm_ctxpopup_first_item_get(menu->getEvasObj()))
     elm_object_item_focus_set(first, EINA_TRUE);

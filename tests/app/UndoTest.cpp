@@ -466,3 +466,59 @@ TEST_F(UndoTest, KeysDriveTheCollage) {
     EXPECT_STREQ(grid->getCellAccessName(1), "Photo 2 of 4");
   });
 }
+
+TEST_F(UndoTest, ACollageBuiltEditedAndSavedWithoutAPointer) {
+  const std::string a = photo("a.jpg", 41), b = photo("b.jpg", 42), c = photo("c.jpg", 43);
+  runApp({a, b, c}, [&](TestApp& app) {
+    ASSERT_TRUE(waitForPhotos(app));
+    CLyMainView* view = app.getMainView();
+    pump(0.3);
+    auto menuOpen = [] { return app_assist::WMenuPopupController::getCurrentMenu() != nullptr; };
+    auto choose = [&](int downs) {
+      key(app, "Return");
+      if (!pumpUntil(menuOpen, 2.0)) return false;
+      pump(0.3);
+      for (int i = 0; i < downs; ++i) key(app, "Down");
+      key(app, "Return");
+      return pumpUntil([&] { return !menuOpen(); }, 2.0);
+    };
+    // Enter without a focused cell offers the toolbar's tabs; the panel
+    // chosen takes the keys.
+    ASSERT_TRUE(choose(0));
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_LAYOUT; }, 2.0));
+    pump(0.4);
+    key(app, "Right");
+    key(app, "Return");
+    ASSERT_TRUE(pumpUntil([&] { return view->getLayoutStyle() == 1; }, 2.0));
+    key(app, "Escape");
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_NONE; }, 2.0));
+    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_RATIO; }, 2.0));
+    pump(0.4);
+    key(app, "Right");
+    key(app, "Return");
+    ASSERT_TRUE(pumpUntil([&] { return view->getRatio() == LY_RATIO_3_4; }, 2.0));
+    key(app, "Escape");
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_NONE; }, 2.0));
+    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_BORDER; }, 2.0));
+    pump(0.4);
+    const double roundness = view->getMultiGrid()->getRoundnessValue();
+    key(app, "Right");
+    key(app, "Right");
+    EXPECT_GT(view->getMultiGrid()->getRoundnessValue(), roundness);
+    key(app, "Escape");
+    ASSERT_TRUE(pumpUntil([&] { return view->getCurrentTab() == CLyMainView::TAB_NONE; }, 2.0));
+    // A cell's actions: Tab to it, Enter, the first action (Rotate).
+    key(app, "Tab");
+    const int cell = view->getMultiGrid()->getCurrentIndex();
+    ASSERT_GE(cell, 0);
+    const int w = view->getSrcItemList()->get(cell)->getWidth();
+    ASSERT_TRUE(choose(0));
+    ASSERT_TRUE(pumpUntil([&] { return view->getSrcItemList()->get(cell)->getWidth() != w; }, 2.0));
+    // Every step undoes from the keyboard too; Ctrl+S saves.
+    EXPECT_EQ(view->getHistory()->undoCount(), 4);
+    key(app, "s", {"Control"});
+    ASSERT_TRUE(pumpUntil([&] { return !view->getSavedPath().empty(); }, 10.0));
+  });
+}
