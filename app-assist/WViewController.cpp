@@ -157,6 +157,10 @@ WViewController* WViewController::getPartContent(const char* part) const {
   return vc;
 }
 
+bool WViewController::hasPopup() const {
+  return !_pv->_popup.expired();
+}
+
 void WViewController::attachPopup(WViewController* popup) {
   if (!popup) {
     LYLOG_E("Invalid popup");

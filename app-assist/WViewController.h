@@ -50,6 +50,8 @@ class WViewController {
   // popup attached earlier is closed. The popup closes with this view.
   void attachPopup(WViewController* popup);
   void destroyPopup();
+  // Whether a popup attached by this view is still shown.
+  bool hasPopup() const;
 
   // The controller of a view object, or null.
   static WViewController* fromEvasObj(Evas_Object* obj);

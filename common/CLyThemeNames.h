@@ -164,6 +164,12 @@ constexpr const char* kGroup = "elm/naviframe/item/basic/default";
 constexpr const char* kMoreBtn = "toolbar_more_btn";
 }  // namespace Page
 
+// Rows of the menus: the row the keys are on shows as selected.
+namespace MenuRow {
+constexpr const char* kSelected = "elm,state,selected";
+constexpr const char* kUnselected = "elm,state,unselected";
+}  // namespace MenuRow
+
 // Palette items of the colour selector.
 namespace Palette {
 constexpr const char* kSelected = "elm,state,selected";

@@ -203,6 +203,7 @@ void CLyMultiGrid::onCreated() {
 void CLyMultiGrid::onDestroy() {
   if (!_pImpl) return;
   __teardownTouch();
+  __deleteAccessObjects();
   __destroySurfaces();
   delete _pImpl->canvas;
   _pImpl->canvas = nullptr;
@@ -886,6 +887,7 @@ void CLyMultiGrid::__draw() {
   }
   __drawCells(true, true, false);
   _pImpl->canvas->update();
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__drawGridImages() {
@@ -898,6 +900,7 @@ void CLyMultiGrid::__drawGridImages() {
   std::vector<CLyRectangle> dirty;
   __drawCells(false, true, true, &dirty);
   for (const CLyRectangle& r : dirty) _pImpl->canvas->update(CLyFloatRectangle(r.x, r.y, r.w, r.h));
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__updateGridImages() {
@@ -908,6 +911,7 @@ void CLyMultiGrid::__updateGridImages() {
   }
   __drawCells(true, false, false);
   _pImpl->canvas->update();
+  __updateAccessObjects();
 }
 
 void CLyMultiGrid::__updateImage(int index, const CLyFloatRectangle& cell, bool recreate) {

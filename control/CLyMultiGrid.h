@@ -51,6 +51,9 @@ class CLyMultiGrid : public CLyControl {
   using ChangeCallback = std::function<void(bool changed, bool hasSelection)>;
   using AddPictureCallback = std::function<void()>;
   using SwapCallback = std::function<void(int from, int to)>;
+  // A touch edit has ended: a pan, a pinch, a divider drag or a swap by
+  // dragging. One call per gesture, however many steps it took.
+  using EditDoneCallback = std::function<void()>;
 
   CLyMultiGrid(CLyMultiGridDrawRectList* drawRectList, CLyMultiGridSrcItemList* srcItemList, int width,
                int height);
@@ -121,9 +124,33 @@ class CLyMultiGrid : public CLyControl {
   void setSwapCallback(SwapCallback cb);
   // Forgets the selected cell and removes its focus frame; true when a cell was selected.
   bool clearSelection();
+  void setEditDoneCallback(EditDoneCallback cb);
   // The single entry point of gesture events (types and states of CLyGesture;
   // `info` points to a CLyGestureInfo).
   void __processGestureEvent(int type, int state, void* info);
+  // ---- edits without a pointer (implemented in CLyMultiGridCommands.cpp) ----
+  // Selects cell `index` with its focus frame and handlers, as a tap does
+  // (the selection callback follows); false for an index without a photo.
+  bool selectCell(int index);
+  // Exchanges the photos of two cells (the selection follows the photo of
+  // `from`), with the swap callback; false unless both hold photos.
+  bool swapCells(int from, int to);
+  // Zooms the photo of a cell by `distance` (a fraction of its crop;
+  // positive zooms in) within its limits; false when nothing changed.
+  bool zoomCell(int index, float distance);
+  // Moves the photo of a cell by (dx, dy) screen pixels, as a finger does;
+  // false when it cannot move further.
+  bool panCell(int index, int dx, int dy);
+  // Draws everything again from the lists as they are (after the model was
+  // replaced as a whole), keeping every crop.
+  void redrawAll();
+  // Sets margin, roundness and background colour without a change
+  // notification (the model is being restored).
+  void restoreBorder(double margin, double roundness, const CLyRectangle& color);
+  // The image object showing the drawn collage (null before it is created).
+  Evas_Object* getCanvasObject() const;
+  // The accessible name of a cell's stand-in object (null without one).
+  const char* getCellAccessName(int index) const;
   // Interaction mode (CLyMultiGridMode: 0 idle .. 4 dropping) and the focus
   // box (null in save mode), for hosts and tests.
   int getInteractionMode() const;
@@ -194,6 +221,10 @@ class CLyMultiGrid : public CLyControl {
   void __onTap(int type, int state, int x, int y);
   void __tryClickHover(int x, int y, int pressed, int touched);
   void __notifyMainView();
+  void __updateAccessObjects();
+  void __deleteAccessObjects();
+  void __markEdited();
+  void __finishEdit();
   CLyGridImageInfo* __currentImageInfo() const;
   void __showFocusHandler();
   void __resizeFocusRect(const CLyPoint& delta, int dotIndex);

@@ -93,6 +93,9 @@ struct _CLyMultiGridImpl {
   std::function<void(bool changed, bool hasSelection)> changeCb;
   std::function<void()> addPictureCb;
   std::function<void(int from, int to)> swapCb;
+  std::function<void()> editDoneCb;
+  bool gestureEdited = false;             // the running gesture changed the collage
+  std::vector<Evas_Object*> accessCells;  // one accessible stand-in per cell (CLyMultiGridAccess.cpp)
 
   // --- surfaces: one per source item, index = item index; owned ---
   std::vector<cairo_surface_t*> surfaces;

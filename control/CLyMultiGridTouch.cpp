@@ -141,6 +141,7 @@ void CLyMultiGrid::__endHandlerDrag() {
   _pImpl->canvas->setFilter(ts->savedFilter);
   __updateGridImages();
   if (_pImpl->focusBox && __isValidItemIndex(_pImpl->currentIndex)) __updateFocusRect();
+  __finishEdit();
 }
 
 void CLyMultiGrid::__onLayoutGeometry(void* data, Evas*, Evas_Object*, void*) {
@@ -231,6 +232,9 @@ void CLyMultiGrid::__processGestureEvent(int type, int state, void* info) {
     LYLOG_D("Ignore");
     return;
   }
+  // A handler released away from the gesture layer leaves no release here:
+  // the next press is a new touch, not the rest of the handler drag.
+  if (_pImpl->handlerPressState == 2 && type == LY_GESTURE_MOUSE_DOWN) _pImpl->handlerPressState = 0;
   if (_pImpl->handlerPressState != 0) {
     LYLOG_D("Focus handler processing");
     if (type == LY_GESTURE_MOUSE_UP && _pImpl->handlerPressState == 2) _pImpl->handlerPressState = 0;
@@ -396,6 +400,7 @@ void CLyMultiGrid::__resetStatusAfterMouseUp(int x, int y) {
       break;
   }
   _pImpl->touchedIndex = -1;
+  __finishEdit();
 }
 
 // ---------------------------------------------------------------- taps and selection
@@ -573,6 +578,7 @@ void CLyMultiGrid::__resizeFocusRect(const CLyPoint& delta, int dotIndex) {
     _pImpl->focusBox->show(list->get(current), 0);
     __showFocusHandler();
   }
+  __markEdited();
   notifyChanged(true);
 }
 
@@ -625,6 +631,7 @@ void CLyMultiGrid::__onMomentum(int state, int x, int y, int fingers) {
       if (mode != LY_MULTIGRID_MODE_DRAGGING) {
         if (_pImpl->srcItemList) _pImpl->srcItemList->resetMove();
         _pImpl->mode = LY_MULTIGRID_MODE_PRESSED;
+        __finishEdit();
       }
       break;
   }
@@ -645,6 +652,7 @@ void CLyMultiGrid::__movePhoto(int x, int y) {
   }
   if (_pImpl->srcItemList->move(index, x, y)) {
     __updateImage(index, __cellRect(index), false);
+    __markEdited();
     notifyChanged(true);
   }
 }
@@ -690,6 +698,7 @@ void CLyMultiGrid::__onZoom(int state, int x, int y, double zoom) {
       _pImpl->zooming = false;
       _pImpl->lastZoom = -1.0f;
       LYLOG_D("Zoom end");
+      __finishEdit();
       break;
   }
 }
@@ -714,6 +723,7 @@ void CLyMultiGrid::__pinchGridImage(float zoom) {
   LYLOG_D("Try to pinch image");
   __fitCrop(index);
   __updateImage(index, __cellRect(index), false);
+  __markEdited();
   notifyChanged(true);
 }
 
@@ -885,6 +895,7 @@ void CLyMultiGrid::__dropDragImage(int x, int y) {
     if ((size_t)std::max(source, target) < _pImpl->surfaces.size())
       std::swap(_pImpl->surfaces[source], _pImpl->surfaces[target]);
     dropTarget = target;
+    __markEdited();
     if (_pImpl->swapCb) _pImpl->swapCb(source, target);
     // The swapped-in photo still has its initial crop: fit it to its new
     // cell before it is shown.
@@ -961,9 +972,11 @@ void CLyMultiGrid::__onZoomInTransitDone(void* data, Elm_Transit*) {
   deleteObject(state->responseImage);
   const int index = state->responseIndex;
   state->responseIndex = -1;
-  if (!self->__isValidItemIndex(index)) return;
-  self->__fitCrop(index);
-  self->__updateImage(index, self->__cellRect(index), true);
+  if (self->__isValidItemIndex(index)) {
+    self->__fitCrop(index);
+    self->__updateImage(index, self->__cellRect(index), true);
+  }
+  self->__finishEdit();
 }
 
 void CLyMultiGrid::__onMoveBackTransitDone(void* data, Elm_Transit*) {
@@ -991,6 +1004,7 @@ void CLyMultiGrid::__onMoveBackTransitDone(void* data, Elm_Transit*) {
     impl->currentIndex = target;
     self->__updateFocusRect();
   }
+  self->__finishEdit();
 }
 
 // ---------------------------------------------------------------- press effect

@@ -66,6 +66,14 @@ void CLyMultiGridSrcItem::release() {
   _pv->srcRect = nullptr;
 }
 
+Bitmap* CLyMultiGridSrcItem::takeBitmap() {
+  Bitmap* bitmap = _pv->bitmap;
+  _pv->bitmap = nullptr;
+  delete _pv->srcRect;
+  _pv->srcRect = nullptr;
+  return bitmap;
+}
+
 void CLyMultiGridSrcItem::_resetCrop() {
   // A photo one pixel wide or tall keeps a crop of at least one pixel.
   const int cw = std::max(std::min(1, _pv->width), static_cast<int>(_pv->width * _pv->initialCropRatio));

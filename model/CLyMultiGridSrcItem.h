@@ -29,6 +29,8 @@ class CLyMultiGridSrcItem {
   void refresh();
   // Destroys the bitmap and the crop.
   void release();
+  // Gives the bitmap up to the caller (the crop goes); null without one.
+  Bitmap* takeBitmap();
 
   Bitmap* getBitmap() const;
   const std::string& getPath() const;

@@ -1,3 +1,4 @@
+#define EFL_BETA_API_SUPPORT 1  // the accessible name setters
 #include "view/CLyMainView.h"
 
 #include <libintl.h>
@@ -283,6 +284,8 @@ Evas_Object* CLyMainView::onCreateView(Evas_Object* parent, void*) {
   _createToolbar();
   _createGesture();
   _createMultiGrid();
+  _createKeyCatcher();
+  _setAccessNames();
   _decodeAllImages();
   return _pv->baseLayout;
 }
@@ -298,6 +301,8 @@ void CLyMainView::onPushed(Elm_Object_Item* item) {
   addMoreButton(
       item, [](void* data, Evas_Object*, void*) { static_cast<CLyMainView*>(data)->_moreBtnSelected(); },
       this);
+  if (Evas_Object* more = elm_object_item_part_content_get(item, "toolbar_more_btn"))
+    efl_access_object_i18n_name_set(more, dgettext(kTextDomain, "IDS_PICTAVO_ACCESS_MORE_OPTIONS"));
   _emitOrientation();
 }
 
@@ -391,7 +396,10 @@ void CLyMainView::_fillToolbar(bool focused) {
           _onToolbarItem((int)(intptr_t)data, clicked, previous);
         },
         (void*)(intptr_t)i);
-    if (!item) LYLOG_E("Append error");
+    if (!item)
+      LYLOG_E("Append error");
+    else
+      efl_access_object_i18n_name_set(item, dgettext(kTextDomain, kToolbarItems[i].label));
   }
   toolbar->setTextHidden(_pv->toolbarAtBottom);
 }
@@ -445,6 +453,7 @@ void CLyMainView::_createMultiGrid() {
   grid->setChangeCallback([this](bool changed, bool) { _enableSaveButton(changed); });
   grid->setAddPictureCallback([this]() { _onEmptyCellPressed(); });
   grid->setSwapCallback([this](int from, int to) { _onCellsSwapped(from, to); });
+  grid->setEditDoneCallback([this]() { _commitEdit(); });
   _pv->controls.attach(_pv->baseLayout, grid, Base::kGrid, true);
   if (CLyGesture* gesture = _pv->controls.findAs<CLyGesture>(Base::kGesture))
     gesture->setTarget(grid->getEvasObj());
@@ -519,6 +528,11 @@ void CLyMainView::_onWindowRotated() {
 
 void CLyMainView::_onMouseDown(int index) {
   LYLOG_W("Mouse down, idx[%d]", index);
+  if (_pv->swapSource >= 0 && index >= 0 && index != _pv->swapSource) {
+    _finishSwapPick(index);
+  } else if (index < 0 || index != _pv->swapSource) {
+    _pv->swapSource = -1;
+  }
   if (index >= 0) {
     if (_pv->toolbarAtBottom) _closeOptionPanel();
   } else {
@@ -561,6 +575,7 @@ void CLyMainView::_updateButtonsStatus(bool focused) {
 }
 
 void CLyMainView::_focusOutGrid() {
+  _pv->swapSource = -1;
   if (CLyMultiGrid* grid = getMultiGrid()) grid->clearSelection();
   _updateButtonsStatus(false);
 }

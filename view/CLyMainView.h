@@ -30,7 +30,12 @@ class CLyMultiGrid;
 class CLyMultiGridDrawRectList;
 class CLyMultiGridSrcItem;
 class CLyMultiGridSrcItemList;
+class CLyUndoHistory;
+class CLyFloatRectangle;
 struct _CLyMainViewImpl;
+namespace app_assist {
+class WMenuPopupController;
+}
 
 class CLyMainView : public app_assist::WContentViewController,
                     public ILyEventListener,
@@ -90,6 +95,15 @@ class CLyMainView : public app_assist::WContentViewController,
   // changed, for an invalid state, one whose layout does not exist, or while
   // a batch is decoding.
   bool applyState(const CLyCollageState& state);
+
+  // Undo and redo as the keys and the more menu run them; false when there
+  // is nothing to undo (redo) or photos are decoding.
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+  // The undo history (for tests and the benchmark).
+  const CLyUndoHistory* getHistory() const;
   // Called whenever a state has been applied completely (also after its
   // decoding), with the number of cells that stayed empty for want of a photo
   // (those are notified).
@@ -181,6 +195,36 @@ class CLyMainView : public app_assist::WContentViewController,
   bool _hasEmptyCell() const;
   void _offerCollageEdit();
   void _editCollage(CLyCollageState state);
+
+  // ---- keys, cell menus, swap by choosing, accessible names (CLyMainViewKeys.cpp)
+  void _createKeyCatcher();
+  static void __onKeyDown(void* data, Evas* evas, Evas_Object* obj, void* info);
+  bool _keysActive() const;
+  bool _onKey(const char* key, bool ctrl, bool shift, bool alt);
+  std::vector<CLyFloatRectangle> _cellFractions() const;
+  void _focusCell(int index, bool forward);
+  void _showCellActionsMenu();
+  void _showCollageMenu();
+  bool _onMenuKey(const char* key, bool shift);
+  void _openPanelByKeys(int tab);
+  bool _onPanelKey(const char* key, bool shift);
+  bool _isPanelOpen() const;
+  void _trackMenu(app_assist::WMenuPopupController* menu, bool byKeys = false);
+  void _startSwapPick(int index);
+  void _finishSwapPick(int target);
+  void _setAccessNames();
+
+  // ---- undo and redo (CLyMainViewUndo.cpp)
+  bool _undo();
+  bool _redo();
+  bool _canUndo() const;
+  bool _canRedo() const;
+  bool _applyHistoryState(const CLyCollageState* state, bool undoing);
+  void _commitEdit(const char* kind = nullptr);
+  void _resetHistory();
+  void _onStateApplied();
+  void _keepPhoto(const std::string& path, const std::vector<CLyCellEdit>& edits, Bitmap* bitmap);
+  Bitmap* _takeKeptBitmap(const std::string& path, const std::vector<CLyCellEdit>& edits, int& turns);
 
   // ---- saving, the more menu and leaving (CLyMainViewSave.cpp)
   void _saveBtnSelected();

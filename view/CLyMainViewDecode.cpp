@@ -190,6 +190,9 @@ void CLyMainView::_onDecoderPipe() {
       continue;
     }
     if (photo.bitmap) {
+      // The photo replaced may come back by undo.
+      if (_pv->decodeMode == DECODE_REPLACED && item->getBitmap())
+        _keepPhoto(_pv->previousPath, item->getEdits(), item->takeBitmap());
       item->setBitmap(photo.bitmap, true);
       item->setChecked(false);
       // A photo decoded for a state gets its edits back; any other is new.
@@ -243,6 +246,8 @@ void CLyMainView::_onDecoderPipe() {
   _lock();
   _pv->expectedResults = _pv->receivedResults = 0;
   _unlock();
+
+  const int finishedMode = _pv->decodeMode;
   const bool restored = _pv->decodeMode == DECODE_RESTORE;
   _pv->decodeMode = DECODE_INITIAL;
   _pv->decoding = false;
@@ -255,6 +260,12 @@ void CLyMainView::_onDecoderPipe() {
   } else {
     _validateItemsCount();
     _drawGrid();
+
+    // A new set of photos starts the history; added or replaced ones are a step.
+    if (finishedMode == DECODE_INITIAL)
+      _resetHistory();
+    else
+      _commitEdit();
   }
   _enableSaveButton(true);
   app_assist::WTimer::addIdler(

@@ -12,6 +12,7 @@
 
 #include "app-assist/WTimer.h"
 #include "manager/CLyControlManager.h"
+#include "model/CLyUndoHistory.h"
 #include "platform/app_control.h"
 #include "view/CLyMainView.h"
 
@@ -77,6 +78,16 @@ struct _CLyMainViewImpl {
   CLyGengrid* toolbar = nullptr;  // lives in the layout; forgotten when destroyed
   app_assist::WTimerWeakPtr panelTimer;
   app_assist::WTimerWeakPtr effectIdler;
+
+  Evas_Object* keyCatcher = nullptr;  // holds the screen's key grabs; a member of the base layout
+  int menuCursor = 0;                 // the entry of an open menu that Enter chooses
+  int panelCursor = -1;               // the option, slider or colour of an open panel the keys are on
+  int swapSource = -1;                // a cell whose photo waits for the cell to swap with
+
+  std::unique_ptr<CLyUndoHistory> history;  // from the first photos on
+  bool applyingHistory = false;             // an undo or redo is being applied
+  int refocus = -1;                         // the cell to focus again after it
+  std::string lastEditKind;                 // an edit that goes on amends its step (a slider moving)
 
   explicit _CLyMainViewImpl(CLyMainView* owner) : view(owner) { pthread_mutex_init(&mutex, nullptr); }
   ~_CLyMainViewImpl() { pthread_mutex_destroy(&mutex); }

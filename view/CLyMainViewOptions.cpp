@@ -277,11 +277,13 @@ void CLyMainView::_updateGridSettings(int tab, int index) {
     _updateRatioIcon();
     _loadDrawRects(_pv->layoutStyle);
     grid->setViewRatio(ratio, true);
+    _commitEdit();
   } else if (tab == TAB_LAYOUT) {
     if (index == _pv->layoutStyle) return;
     _setLayoutStyle(index, false);
     _updateLayoutIcon();
     grid->setLayoutIndex(_pv->layoutStyle);
+    _commitEdit();
   }
 }
 
@@ -336,10 +338,14 @@ void CLyMainView::_updateGridBorder(int index, double value) {
     LYLOG_E("Invalid grid object");
     return;
   }
-  if (index == BORDER_ROUNDNESS)
+  // A slider moving on is one step.
+  if (index == BORDER_ROUNDNESS) {
     grid->setBorderRoundnessValue(value);
-  else if (index == BORDER_MARGIN)
+    _commitEdit("roundness");
+  } else if (index == BORDER_MARGIN) {
     grid->setBorderMarginValue(value);
+    _commitEdit("margin");
+  }
 }
 
 void CLyMainView::_createColorSelector() {
@@ -382,6 +388,7 @@ void CLyMainView::_updateGridBg(int r, int g, int b, int a) {
     return;
   }
   grid->setBackgroundColor(CLyRectangle(r, g, b, a));
+  _commitEdit();
 }
 
 void CLyMainView::_restoreBorderOptionsForColorPicker() {
@@ -521,6 +528,9 @@ void CLyMainView::_removeGridImage() {
   }
   LYLOG_W("Remove item[%d]", index);
   grid->clearSelection();
+  // The removed photo may come back by undo.
+  if (CLyMultiGridSrcItem* removed = _pv->srcItemList->get(index))
+    _keepPhoto(removed->getPath(), removed->getEdits(), removed->takeBitmap());
   _pv->imagePaths.erase(_pv->imagePaths.begin() + index);
   if (_pv->imagePaths.size() == 1) {
     // Two cells stay: the removed one is empty, inviting a new photo.
@@ -538,6 +548,7 @@ void CLyMainView::_removeGridImage() {
   _updateLayoutIcon();
   grid->refresh();
   grid->notifyChanged(true);
+  _commitEdit();
 }
 
 void CLyMainView::_rotateGrid() {
@@ -556,6 +567,7 @@ void CLyMainView::_rotateGrid() {
   // Kept so that the photo can be rebuilt from its file (a saved state, undo).
   if (item && item->getBitmap()) item->addEdit(CLyCellEdit::rotation());
   grid->rotate();
+  _commitEdit();
 }
 
 void CLyMainView::_createEditEffectView() {
@@ -648,7 +660,21 @@ void CLyMainView::_updateGridImageBitmap(Bitmap* bitmap, int index, const std::s
     return;
   }
   LYLOG_W("effectView Update image bitmap");
+
+  // The photo before the effect may come back by undo: its pixels move
+  // into a bitmap of their own (the cell keeps its size, and so its crop).
+  Bitmap* current = item->getBitmap();
+  const std::vector<CLyCellEdit> before = item->getEdits();
+  Bitmap* previous = new (std::nothrow) Bitmap;
+  if (previous) {
+    const int w = current->getWidth(), h = current->getHeight(), format = current->getFormat();
+    previous->adopt(current->release(), w, h, format);
+    current->adopt(nullptr, w, h, format);
+  }
   item->addEdit(edit);
   grid->updateBitmap(bitmap, index, true);
   grid->notifyChanged(true);
+  // Only now: the cell's old surface wrapped those pixels until the update.
+  _keepPhoto(path, before, previous);
+  _commitEdit();
 }

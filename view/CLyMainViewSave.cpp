@@ -123,6 +123,7 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
     _notify("IDS_IMGE_TPOP_CHANGES_SAVED_IN_COLLAGE_ALBUM");
     _pv->savedPath = result.path;
     grid->notifyChanged(false);
+    if (_pv->history) _pv->history->markSaved();
   } else {
     LYLOG_E("Failed to save %s", path.c_str());
   }
@@ -131,6 +132,8 @@ bool CLyMainView::_saveGrid(bool toSdCard, const std::string& path) {
 }
 
 void CLyMainView::_moreBtnSelected() {
+  CLyMultiGrid* grid = getMultiGrid();
+  const int focused = grid ? grid->getCurrentIndex() : -1;
   _focusOutGrid();
   auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
   app_assist::WNaviframeController* naviframe = getNaviframeController();
@@ -139,7 +142,15 @@ void CLyMainView::_moreBtnSelected() {
     if (menu) menu->destroy();
     return;
   }
+  auto add = [menu](const char* textId, std::function<void()> action) {
+    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, textId), std::move(action));
+    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, textId);
+  };
+  if (_canUndo()) add("IDS_PICTAVO_OPT_UNDO", [this]() { _undo(); });
+  if (_canRedo()) add("IDS_PICTAVO_OPT_REDO", [this]() { _redo(); });
   const int count = (int)_pv->imagePaths.size();
+  // Swapping without a drag: the focused photo, then the cell to swap with.
+  if (focused >= 0 && count >= 2) add("IDS_PICTAVO_OPT_SWAP", [this, focused]() { _startSwapPick(focused); });
   if (count < kMaxImages) {
     Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES"),
                                              [this, count]() { _launchPicker(kMaxImages - count); });
@@ -155,15 +166,7 @@ void CLyMainView::_moreBtnSelected() {
     menu->destroy();
     return;
   }
-  attachPopup(menu);
-  _pv->moreMenuShown = true;
-  evas_object_event_callback_add(
-      menu->getEvasObj(), EVAS_CALLBACK_DEL,
-      [](void* data, Evas*, Evas_Object*, void*) {
-        LYLOG_D("Menupopup deleted");
-        static_cast<_CLyMainViewImpl*>(data)->moreMenuShown = false;
-      },
-      _pv);
+  _trackMenu(menu);
 }
 
 void CLyMainView::_share() {

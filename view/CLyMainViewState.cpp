@@ -13,6 +13,7 @@
 #include "model/CLyMultiGridDrawRectList.h"
 #include "model/CLyMultiGridSrcItem.h"
 #include "model/CLyMultiGridSrcItemList.h"
+#include "model/CLyUndoHistory.h"
 #include "model/style/CLyMultiGridStyleManager.h"
 #include "platform/core/CLyLog.h"
 #include "view/CLyCellRestore.h"
@@ -115,30 +116,44 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   std::vector<CLyMultiGridSrcItem*> old;
   for (int i = 0; i < _pv->srcItemList->count(); i++) old.push_back(_pv->srcItemList->get(i));
   std::vector<bool> taken(old.size(), false);
-  std::vector<CLyMultiGridSrcItem*> items;
+  std::vector<CLyMultiGridSrcItem*> items(count, nullptr);
   std::vector<CLyFloatRectangle*> rects;
+  // Quarter turns (counter-clockwise) still to make on a photo found with
+  // fewer or more turns than the state has.
+  std::vector<int> turns(count, 0);
   bool ok = true;
-  for (const CLyCellState& cell : state.cells) {
-    CLyMultiGridSrcItem* item = nullptr;
-    for (size_t j = 0; !cell.isEmpty() && !item && j < old.size(); j++) {
-      if (taken[j] || !old[j] || old[j]->isFake() || !old[j]->getBitmap() || old[j]->getPath() != cell.path ||
-          old[j]->getEdits() != cell.edits)
-        continue;
-      taken[j] = true;
-      item = old[j];
+  auto usable = [&](size_t j, const CLyCellState& cell) {
+    return !taken[j] && old[j] && !old[j]->isFake() && old[j]->getBitmap() && old[j]->getPath() == cell.path;
+  };
+  // A photo on the screen with the same edits first, then one that differs
+  // by turns only (a turn is made again at once; an effect is not).
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 0; i < count; i++) {
+      const CLyCellState& cell = state.cells[i];
+      for (size_t j = 0; !cell.isEmpty() && !items[i] && j < old.size(); j++) {
+        if (!usable(j, cell)) continue;
+        if (pass == 0 && old[j]->getEdits() != cell.edits) continue;
+        if (pass == 1 && !CLyUndoHistory::differByTurns(old[j]->getEdits(), cell.edits, turns[i])) continue;
+        taken[j] = true;
+        items[i] = old[j];
+      }
     }
-    if (!item) item = new (std::nothrow) CLyMultiGridSrcItem(cell.path, cell.isEmpty());
+  }
+  std::vector<bool> created(count, false);
+  for (int i = 0; i < count; i++) {
+    const CLyCellState& cell = state.cells[i];
+    if (!items[i]) {
+      items[i] = new (std::nothrow) CLyMultiGridSrcItem(cell.path, cell.isEmpty());
+      created[i] = true;
+    }
     auto* rect = new (std::nothrow) CLyFloatRectangle(cell.left, cell.top, cell.right, cell.bottom);
-    items.push_back(item);
     rects.push_back(rect);
-    if (!item || !rect) ok = false;
+    if (!items[i] || !rect) ok = false;
   }
   if (!ok) {
     LYLOG_E("Failed to create item");
     for (size_t i = 0; i < items.size(); i++) {
-      bool reused = false;
-      for (CLyMultiGridSrcItem* o : old) reused = reused || o == items[i];
-      if (!reused) delete items[i];
+      if (created[i]) delete items[i];
       delete rects[i];
     }
     return false;
@@ -147,8 +162,17 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   grid->clearSelection();
   _updateButtonsStatus(false);
   _pv->srcItemList->clear(false);
+  // A photo the state needs may come back from the undo history instead of its file.
+  for (int i = 0; i < count; i++) {
+    const CLyCellState& cell = state.cells[i];
+    if (!created[i] || cell.isEmpty()) continue;
+    if (Bitmap* kept = _takeKeptBitmap(cell.path, cell.edits, turns[i])) items[i]->setBitmap(kept, true);
+  }
   bool decode = false;
   for (int i = 0; i < count; i++) {
+    // Code 3 turns counter-clockwise as the rotate button does; 2 half; 1 back.
+    static const int kTurnCodes[4] = {0, 3, 2, 1};
+    if (turns[i] && items[i]->getBitmap()) items[i]->rotate(kTurnCodes[turns[i]]);
     items[i]->setEdits(state.cells[i].edits);
     items[i]->setChecked(false);
     _pv->srcItemList->add(items[i]);
@@ -162,17 +186,20 @@ bool CLyMainView::_applyState(const CLyCollageState& state, int missing) {
   _pv->drawRectList->clear(true);
   for (CLyFloatRectangle* rect : rects)
     if (!_pv->drawRectList->addItem(rect)) delete rect;
-  // The control's surfaces wrap the old items' pixels: they are made anew
-  // from the new items before any old item goes and before anything draws.
   grid->setSingleImageMode(_hasEmptyCell());
-  grid->refresh();
-  for (size_t j = 0; j < old.size(); j++)
-    if (!taken[j]) delete old[j];
-
-  grid->setBackgroundColor(CLyRectangle(state.red, state.green, state.blue, state.alpha));
-  grid->setBorderMarginValue(state.margin);
-  grid->setBorderRoundnessValue(state.roundness);
-  grid->setViewRatio(state.ratio, true);
+  // Drawn once, when the crops are in (_finishApplyState).
+  grid->restoreBorder(state.margin, state.roundness,
+                      CLyRectangle(state.red, state.green, state.blue, state.alpha));
+  grid->setViewRatio(state.ratio, false);
+  // The control's surfaces wrap the old items' pixels: they are made anew
+  // from the new items before any old item goes.
+  grid->redrawAll();
+  // A photo that leaves the screen may be kept for undo and redo.
+  for (size_t j = 0; j < old.size(); j++) {
+    if (taken[j] || !old[j]) continue;
+    _keepPhoto(old[j]->getPath(), old[j]->getEdits(), old[j]->takeBitmap());
+    delete old[j];
+  }
   _updateLayoutIcon();
   _updateRatioIcon();
 
@@ -206,11 +233,18 @@ void CLyMainView::_finishApplyState() {
     lyApplyCellCrop(item, cell);
   }
   _pv->imagePaths = pathsOfCells(_pv->srcItemList);
-  _drawGrid();
-  if (CLyMultiGrid* grid = getMultiGrid()) grid->notifyChanged(true);
+  // The crops are drawn as they are: fitting them to their cells again
+  // could move them by a pixel.
+  if (CLyMultiGrid* grid = getMultiGrid()) {
+    grid->setSingleImageMode(_pv->imagePaths.size() == 1 || _hasEmptyCell());
+    grid->redrawAll();
+    grid->notifyChanged(true);
+  }
+  _pv->redrawPending = false;
   emptied += _pv->restoreMissing;
   _pv->restoreMissing = 0;
   if (emptied > 0) _notify("IDS_PICTAVO_TPOP_COLLAGE_PHOTOS_MISSING");
+  _onStateApplied();
   if (_pv->stateApplied) _pv->stateApplied(emptied);
 }
 
