@@ -203,6 +203,11 @@ class CLyMainView : public app_assist::WContentViewController,
   bool _onKey(const char* key, bool ctrl, bool shift, bool alt);
   std::vector<CLyFloatRectangle> _cellFractions() const;
   void _focusCell(int index, bool forward);
+  struct _MenuEntry {
+    const char* textId;
+    std::function<void()> action;
+  };
+  bool _showMenu(const std::vector<_MenuEntry>& entries, bool byKeys);
   void _showCellActionsMenu();
   void _showCollageMenu();
   bool _onMenuKey(const char* key, bool shift);

@@ -8,6 +8,7 @@
 #include <Elementary.h>
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -210,76 +211,73 @@ void CLyMainView::_focusCell(int index, bool forward) {
 
 // ---------------------------------------------------------------- menus
 
+// A menu of this screen with these entries (string ids, in order), shown as
+// its popup; false (logged) when it could not be made.
+bool CLyMainView::_showMenu(const std::vector<_MenuEntry>& entries, bool byKeys) {
+  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
+  app_assist::WNaviframeController* naviframe = getNaviframeController();
+  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
+    LYLOG_E("Failed to create menu");
+    if (menu) menu->destroy();
+    return false;
+  }
+  for (const _MenuEntry& entry : entries) {
+    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, entry.textId), entry.action);
+    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, entry.textId);
+  }
+  if (!menu->showMenu()) {
+    LYLOG_E("Failed to create menu");
+    menu->destroy();
+    return false;
+  }
+  _trackMenu(menu, byKeys);
+  return true;
+}
+
 void CLyMainView::_showCellActionsMenu() {
   CLyMultiGrid* grid = getMultiGrid();
   const int index = grid ? grid->getCurrentIndex() : -1;
   if (index < 0) return;
-  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
-  app_assist::WNaviframeController* naviframe = getNaviframeController();
-  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
-    LYLOG_E("Failed to create menu");
-    if (menu) menu->destroy();
-    return;
-  }
-  auto add = [menu](const char* textId, std::function<void()> action) {
-    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, textId), std::move(action));
-    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, textId);
-  };
   // The toolbar's actions for the cell, run as its buttons run them.
-  add("IDS_IMGE_BODY_ROTATE", [this]() { _rotateGrid(); });
-  add("IDS_KARVO_BUTTON_REPLACE_ABB", [this]() {
-    app_assist::WTimer::addJob([this](void*) { _launchReplacePicker(); }, nullptr, _pv->baseLayout);
-  });
-  add("IDS_IMGE_TAB4_EFFECT", [this]() {
-    _pv->effectIdler = app_assist::WTimer::addIdler(
-        [this](void*) {
-          _createEditEffectView();
-          return false;
-        },
-        nullptr, _pv->baseLayout);
-  });
-  if (_pv->imagePaths.size() >= 2) add("IDS_PICTAVO_OPT_SWAP", [this, index]() { _startSwapPick(index); });
-  add("IDS_GALLERY_OPT_REMOVE", [this]() {
-    app_assist::WTimer::addJob([this](void*) { _removeGridImage(); }, nullptr, _pv->baseLayout);
-  });
-  if (!menu->showMenu()) {
-    LYLOG_E("Failed to create menu");
-    menu->destroy();
-    return;
-  }
-  _trackMenu(menu, true);
+  std::vector<_MenuEntry> entries = {{"IDS_IMGE_BODY_ROTATE", [this]() { _rotateGrid(); }},
+                                     {"IDS_KARVO_BUTTON_REPLACE_ABB",
+                                      [this]() {
+                                        app_assist::WTimer::addJob([this](void*) { _launchReplacePicker(); },
+                                                                   nullptr, _pv->baseLayout);
+                                      }},
+                                     {"IDS_IMGE_TAB4_EFFECT", [this]() {
+                                        _pv->effectIdler = app_assist::WTimer::addIdler(
+                                            [this](void*) {
+                                              _createEditEffectView();
+                                              return false;
+                                            },
+                                            nullptr, _pv->baseLayout);
+                                      }}};
+  if (_pv->imagePaths.size() >= 2)
+    entries.push_back({"IDS_PICTAVO_OPT_SWAP", [this, index]() { _startSwapPick(index); }});
+  entries.push_back({"IDS_GALLERY_OPT_REMOVE", [this]() {
+                       app_assist::WTimer::addJob([this](void*) { _removeGridImage(); }, nullptr,
+                                                  _pv->baseLayout);
+                     }});
+  _showMenu(entries, true);
 }
 
 // Without a focused cell Enter offers the toolbar's tabs; the panel chosen
-// takes the keyboard focus.
+// then has the keys.
 void CLyMainView::_showCollageMenu() {
-  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
-  app_assist::WNaviframeController* naviframe = getNaviframeController();
-  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
-    LYLOG_E("Failed to create menu");
-    if (menu) menu->destroy();
-    return;
-  }
-  const struct {
-    const char* textId;
-    int tab;
-  } tabs[] = {{"IDS_KARVO_BUTTON_LAYOUT_M_PHOTO_ABB", TAB_LAYOUT},
-              {"IDS_IMGE_BUTTON2_RATIO", TAB_RATIO},
-              {"IDS_KARVO_BUTTON_BORDER_M_PHOTO_ABB", TAB_BORDER}};
+  std::vector<_MenuEntry> entries;
+  const std::pair<const char*, int> tabs[] = {{"IDS_KARVO_BUTTON_LAYOUT_M_PHOTO_ABB", TAB_LAYOUT},
+                                              {"IDS_IMGE_BUTTON2_RATIO", TAB_RATIO},
+                                              {"IDS_KARVO_BUTTON_BORDER_M_PHOTO_ABB", TAB_BORDER}};
   for (const auto& t : tabs) {
-    const int tab = t.tab;
-    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, t.textId), [this, tab]() {
-      // After the menu has gone: the panel's widget takes the focus from it.
-      app_assist::WTimer::addJob([this, tab](void*) { _openPanelByKeys(tab); }, nullptr, _pv->baseLayout);
-    });
-    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, t.textId);
+    const int tab = t.second;
+    // After the menu has gone.
+    entries.push_back({t.first, [this, tab]() {
+                         app_assist::WTimer::addJob([this, tab](void*) { _openPanelByKeys(tab); }, nullptr,
+                                                    _pv->baseLayout);
+                       }});
   }
-  if (!menu->showMenu()) {
-    LYLOG_E("Failed to create menu");
-    menu->destroy();
-    return;
-  }
-  _trackMenu(menu, true);
+  _showMenu(entries, true);
 }
 
 void CLyMainView::_openPanelByKeys(int tab) {
@@ -300,6 +298,12 @@ bool isPrevious(const char* key, bool shift) {
 bool isChoose(const char* key) {
   return is(key, "Return") || is(key, "KP_Enter") || is(key, "space");
 }
+// A cursor not yet on one of `items` starts on the selected one (or the first).
+int placed(int cursor, const std::vector<Elm_Object_Item*>& items, const Elm_Object_Item* selected) {
+  if (cursor >= 0 && cursor < (int)items.size()) return cursor;
+  const auto found = std::find(items.begin(), items.end(), selected);
+  return found == items.end() ? 0 : (int)(found - items.begin());
+}
 int stepped(int cursor, int count, bool forward) {
   return (cursor + (forward ? 1 : count - 1)) % count;
 }
@@ -319,12 +323,7 @@ bool CLyMainView::_onPanelKey(const char* key, bool shift) {
       colours.push_back(static_cast<Elm_Object_Item*>(eina_list_data_get(l)));
     if (colours.empty()) return false;
     const int n = (int)colours.size();
-    if (cursor < 0 || cursor >= n) {
-      Elm_Object_Item* selected = elm_colorselector_palette_selected_item_get(selector);
-      cursor = 0;
-      for (int i = 0; i < n; i++)
-        if (colours[i] == selected) cursor = i;
-    }
+    cursor = placed(cursor, colours, elm_colorselector_palette_selected_item_get(selector));
     if (isNext(key, shift) || isPrevious(key, shift)) {
       cursor = stepped(cursor, n, isNext(key, shift));
       elm_object_item_focus_set(colours[cursor], EINA_TRUE);
@@ -375,12 +374,7 @@ bool CLyMainView::_onPanelKey(const char* key, bool shift) {
     items.push_back(it);
   if (items.empty()) return false;
   const int n = (int)items.size();
-  if (cursor < 0 || cursor >= n) {
-    Elm_Object_Item* selected = elm_gengrid_selected_item_get(gengrid);
-    cursor = 0;
-    for (int i = 0; i < n; i++)
-      if (items[i] == selected) cursor = i;
-  }
+  cursor = placed(cursor, items, elm_gengrid_selected_item_get(gengrid));
   if (isNext(key, shift) || isPrevious(key, shift)) {
     // The option the keys are on looks pressed.
     elm_object_item_signal_emit(items[cursor], LyTheme::Item::kReleased, "elm");

@@ -135,38 +135,18 @@ void CLyMainView::_moreBtnSelected() {
   CLyMultiGrid* grid = getMultiGrid();
   const int focused = grid ? grid->getCurrentIndex() : -1;
   _focusOutGrid();
-  auto* menu = new (std::nothrow) app_assist::WMenuPopupController();
-  app_assist::WNaviframeController* naviframe = getNaviframeController();
-  if (!menu || !menu->createMenu(windowObject(), naviframe ? naviframe->getEvasObj() : _pv->baseLayout)) {
-    LYLOG_E("Failed to create menu");
-    if (menu) menu->destroy();
-    return;
-  }
-  auto add = [menu](const char* textId, std::function<void()> action) {
-    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, textId), std::move(action));
-    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, textId);
-  };
-  if (_canUndo()) add("IDS_PICTAVO_OPT_UNDO", [this]() { _undo(); });
-  if (_canRedo()) add("IDS_PICTAVO_OPT_REDO", [this]() { _redo(); });
+  std::vector<_MenuEntry> entries;
+  if (_canUndo()) entries.push_back({"IDS_PICTAVO_OPT_UNDO", [this]() { _undo(); }});
+  if (_canRedo()) entries.push_back({"IDS_PICTAVO_OPT_REDO", [this]() { _redo(); }});
   const int count = (int)_pv->imagePaths.size();
   // Swapping without a drag: the focused photo, then the cell to swap with.
-  if (focused >= 0 && count >= 2) add("IDS_PICTAVO_OPT_SWAP", [this, focused]() { _startSwapPick(focused); });
-  if (count < kMaxImages) {
-    Elm_Object_Item* item = menu->appendItem(dgettext(kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES"),
-                                             [this, count]() { _launchPicker(kMaxImages - count); });
-    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_GALLERY_MBODY_ADD_IMAGES");
-  }
-  if (count >= 2) {
-    Elm_Object_Item* item =
-        menu->appendItem(dgettext(kTextDomain, "IDS_IMGE_OPT_SHARE"), [this]() { _share(); });
-    if (item) elm_object_item_domain_translatable_text_set(item, kTextDomain, "IDS_IMGE_OPT_SHARE");
-  }
-  if (!menu->showMenu()) {
-    LYLOG_E("Failed to create menu");
-    menu->destroy();
-    return;
-  }
-  _trackMenu(menu);
+  if (focused >= 0 && count >= 2)
+    entries.push_back({"IDS_PICTAVO_OPT_SWAP", [this, focused]() { _startSwapPick(focused); }});
+  if (count < kMaxImages)
+    entries.push_back(
+        {"IDS_GALLERY_MBODY_ADD_IMAGES", [this, count]() { _launchPicker(kMaxImages - count); }});
+  if (count >= 2) entries.push_back({"IDS_IMGE_OPT_SHARE", [this]() { _share(); }});
+  _showMenu(entries, false);
 }
 
 void CLyMainView::_share() {

@@ -25,22 +25,7 @@ using namespace pictavo::test;
 
 namespace {
 
-class EditViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LANGUAGE", "en", 1);
-    setlocale(LC_ALL, "");
-    ensureElm();
-    notification_clear_posted();
-  }
-  std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480) {
-    const std::string path = mDir.file(name);
-    EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed)));
-    return path;
-  }
-  TempDir mDir;
-};
+using EditViewTest = ScreenTest;
 
 int rowOf(const char* labelId) {
   for (int row = 0; row < IE_Engine_Effect_Count(); ++row)

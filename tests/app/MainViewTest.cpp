@@ -22,6 +22,7 @@
 #include "platform/app_private.h"
 #include "platform/notification.h"
 #include "tests/app/AppRunner.h"
+#include "tests/app/ScreenDriver.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 #include "view/CLyMainView.h"
@@ -30,27 +31,13 @@ using namespace pictavo::test;
 
 namespace {
 
-class MainViewTest : public ::testing::Test {
+class MainViewTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LANGUAGE", "en", 1);
-    setlocale(LC_ALL, "");
-    ensureElm();
-    notification_clear_posted();
-  }
-  // A small camera-like JPEG of its own colours.
-  std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480) {
-    const std::string path = mDir.file(name);
-    EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed)));
-    return path;
-  }
   std::string junk(const std::string& name) {
     const std::string path = mDir.file(name);
     EXPECT_TRUE(writeFileBytes(path, "this is not a picture at all"));
     return path;
   }
-  TempDir mDir;
 };
 
 // Waits until the screen shows its photos (or the app gave up on them).

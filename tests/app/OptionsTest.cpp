@@ -24,20 +24,8 @@ using namespace LyTheme;
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LANGUAGE", "en", 1);
-    setlocale(LC_ALL, "");
-    ensureElm();
-    notification_clear_posted();
-  }
-  std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480) {
-    const std::string path = mDir.file(name);
-    EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed)));
-    return path;
-  }
   // A JPEG whose header promises a picture that never comes: the picker
   // takes it, decoding fails.
   std::string broken(const std::string& name) {
@@ -51,7 +39,6 @@ class OptionsTest : public ::testing::Test {
     EXPECT_TRUE(writeBytes(path, bytes));
     return path;
   }
-  TempDir mDir;
 };
 
 CLyGengrid* optionGrid(CLyMainView* view) {

@@ -5,8 +5,10 @@
 
 #include <Ecore_Evas.h>
 #include <Elementary.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +29,31 @@
 #include "platform/brelmo_log.h"
 #include "platform/notification.h"
 #include "tests/app/AppRunner.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
 #include "view/CLyEditEffectView.h"
 #include "view/CLyMainView.h"
 
 namespace pictavo::test {
+
+// The screen's tests: English texts, a toolkit up, no notification left
+// from an earlier test, and small camera-like photos in a folder of their own.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LANGUAGE", "en", 1);
+    setlocale(LC_ALL, "");
+    ensureElm();
+    notification_clear_posted();
+  }
+  std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480) {
+    const std::string path = mDir.file(name);
+    EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed)));
+    return path;
+  }
+  TempDir mDir;
+};
 
 // The loop as the running app makes it, idlers included (the shared
 // runMainLoop makes quick iterations, which never call idlers; the screen

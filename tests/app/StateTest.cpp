@@ -40,15 +40,8 @@ namespace {
 
 std::vector<uint8_t> exifWithDateAndPlace(const char* date);
 
-class StateTest : public ::testing::Test {
+class StateTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LANGUAGE", "en", 1);
-    setlocale(LC_ALL, "");
-    ensureElm();
-    notification_clear_posted();
-  }
   std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480,
                     const char* date = nullptr) {
     const std::string path = mDir.file(name);
@@ -57,7 +50,6 @@ class StateTest : public ::testing::Test {
     EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed), o));
     return path;
   }
-  TempDir mDir;
 };
 
 bool applied(CLyMainView* view, const CLyCollageState& state) {

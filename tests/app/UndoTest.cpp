@@ -28,22 +28,7 @@ using namespace LyTheme;
 
 namespace {
 
-class UndoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LANGUAGE", "en", 1);
-    setlocale(LC_ALL, "");
-    ensureElm();
-    notification_clear_posted();
-  }
-  std::string photo(const std::string& name, unsigned seed, int w = 640, int h = 480) {
-    const std::string path = mDir.file(name);
-    EXPECT_TRUE(writeJpeg(path, w, h, photoLike(seed)));
-    return path;
-  }
-  TempDir mDir;
-};
+using UndoTest = ScreenTest;
 
 // A key with modifiers held ("Control", "Shift", "Alt"), as a keyboard sends it.
 void key(TestApp& app, const char* name, std::initializer_list<const char*> modifiers = {}) {
@@ -83,30 +68,10 @@ bool waitForPicker() {
   return pumpUntil([] { return image_picker_get_window() != nullptr; }, 3.0);
 }
 
-// The shown text object of the open menu's item with this label.
-Evas_Object* findText(Evas_Object* root, const std::string& text) {
-  if (!root || !evas_object_visible_get(root)) return nullptr;
-  const char* type = evas_object_type_get(root);
-  const char* shown = nullptr;
-  if (type && !strcmp(type, "edje"))
-    shown = edje_object_part_text_get(root, "elm.text");
-  else if (type && !strcmp(type, "text"))
-    shown = evas_object_text_text_get(root);
-  if (shown && text == shown) return root;
-  if (!efl_isa(root, efl_canvas_group_class_get())) return nullptr;
-  Eina_List* members = evas_object_smart_members_get(root);
-  Evas_Object* found = nullptr;
-  void* member = nullptr;
-  EINA_LIST_FREE(members, member) {
-    if (!found) found = findText(static_cast<Evas_Object*>(member), text);
-  }
-  return found;
-}
-
 Evas_Object* menuEntry(const char* label) {
   pumpUntil([] { return app_assist::WMenuPopupController::getCurrentMenu() != nullptr; }, 2.0);
   pump(0.4);  // the menu opens with a short animation
-  return findText(app_assist::WMenuPopupController::getCurrentMenu(), label);
+  return findShownText(app_assist::WMenuPopupController::getCurrentMenu(), label);
 }
 
 bool tapMenu(Pointer& pointer, const char* label) {

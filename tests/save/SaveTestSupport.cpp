@@ -44,27 +44,6 @@ bool centreOf(Evas_Object* obj, int* x, int* y) {
   return true;
 }
 
-// The object inside `root` that shows `text` (an edje part "elm.text" or a
-// text object), searched through the smart members.
-Evas_Object* findText(Evas_Object* root, const std::string& text) {
-  if (!root || !evas_object_visible_get(root)) return nullptr;
-  const char* type = evas_object_type_get(root);
-  const char* shown = nullptr;
-  if (type && !strcmp(type, "edje"))
-    shown = edje_object_part_text_get(root, "elm.text");
-  else if (type && !strcmp(type, "text"))
-    shown = evas_object_text_text_get(root);
-  if (shown && text == shown) return root;
-  if (!efl_isa(root, efl_canvas_group_class_get())) return nullptr;
-  Eina_List* members = evas_object_smart_members_get(root);
-  Evas_Object* found = nullptr;
-  void* member = nullptr;
-  EINA_LIST_FREE(members, member) {
-    if (!found) found = findText(static_cast<Evas_Object*>(member), text);
-  }
-  return found;
-}
-
 }  // namespace
 
 SaveWorld::SaveWorld()
@@ -273,7 +252,7 @@ std::vector<std::string> menuLabels() {
 
 bool tapMenuItem(Pointer& pointer, const std::string& label) {
   settle(0.4);  // the menu opens with a short animation
-  Evas_Object* shown = findText(app_assist::WMenuPopupController::getCurrentMenu(), label);
+  Evas_Object* shown = findShownText(app_assist::WMenuPopupController::getCurrentMenu(), label);
   return shown && tapObject(pointer, shown);
 }
 

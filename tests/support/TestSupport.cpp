@@ -1,3 +1,4 @@
+#define EFL_BETA_API_SUPPORT 1  // efl_canvas_group_class_get
 #include "tests/support/TestSupport.h"
 
 #include <Ecore.h>
@@ -200,6 +201,25 @@ TempDir::~TempDir() {
   nftw(
       mPath.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
       FTW_DEPTH | FTW_PHYS);
+}
+
+Evas_Object* findShownText(Evas_Object* root, const std::string& text) {
+  if (!root || !evas_object_visible_get(root)) return nullptr;
+  const char* type = evas_object_type_get(root);
+  const char* shown = nullptr;
+  if (type && !strcmp(type, "edje"))
+    shown = edje_object_part_text_get(root, "elm.text");
+  else if (type && !strcmp(type, "text"))
+    shown = evas_object_text_text_get(root);
+  if (shown && text == shown) return root;
+  if (!efl_isa(root, efl_canvas_group_class_get())) return nullptr;
+  Eina_List* members = evas_object_smart_members_get(root);
+  Evas_Object* found = nullptr;
+  void* member = nullptr;
+  EINA_LIST_FREE(members, member) {
+    if (!found) found = findShownText(static_cast<Evas_Object*>(member), text);
+  }
+  return found;
 }
 
 }  // namespace pictavo::test

@@ -64,6 +64,10 @@ class ScopedEnv {
 void ensureElm();
 void shutdownElm();
 
+// The object inside `root` that shows `text` (an edje part "elm.text" or a
+// text object), searched through the visible smart members; null if none.
+Evas_Object* findShownText(Evas_Object* root, const std::string& text);
+
 // A fresh, shown buffer-engine window of the given size; deleted by the caller.
 Evas_Object* createTestWindow(int width = 720, int height = 1280);
 
