@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,11 @@ bool writeRampJpeg(const std::string& path, int lumaH, int lumaV, bool progressi
 }
 
 int gen(const std::string& dir) {
+  // A fresh folder of bench/run's, or one kept from an earlier run.
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    perror(dir.c_str());
+    return 1;
+  }
   const auto at = [&dir](const char* name) { return dir + "/" + name; };
   bool ok = writeRampJpeg(at("prog422.jpg"), 2, 1, true) && writeRampJpeg(at("prog444.jpg"), 1, 1, true) &&
             writeRampJpeg(at("base444.jpg"), 1, 1, false);
@@ -63,6 +69,7 @@ int gen(const std::string& dir) {
   ok = ok && writeBytes(at("rle-overflow.bmp"), rleDeltaBmp(65535, 200, 8500000));
   unlink(at("fifo.jpg").c_str());
   ok = ok && mkfifo(at("fifo.jpg").c_str(), 0600) == 0;
+  if (!ok) fprintf(stderr, "could not write the crafted files into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }
 
