@@ -54,18 +54,7 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 bool chooseEffect(Pointer& pointer, CLyEditEffectView* edit, int row) {
   if (!tapGridItem(pointer, edit->getEffectList()->getGengrid(), row)) return false;
   if (!pumpUntil([&] { return edit->getSelectedEffect() == row; }, 5.0)) return false;
-  // The fade-in's frames: done when the photo stops changing.
-  std::vector<uint8_t> last;
-  int still = 0;
-  return pumpUntil(
-      [&] {
-        pump(0.05);
-        std::vector<uint8_t> now = imagePixels(edit->getInternalImage());
-        still = now == last ? still + 1 : 0;
-        last.swap(now);
-        return still >= 2;
-      },
-      5.0);
+  return waitForEditorStill(edit);
 }
 
 // A swipe across the photo by `dx` pixels in `steps` moves, `pause` seconds apart.

@@ -244,6 +244,21 @@ inline std::vector<uint8_t> imagePixels(Evas_Object* image) {
   return copy;
 }
 
+// The effect editor's fade-in: done when its photo stops changing.
+inline bool waitForEditorStill(CLyEditEffectView* edit, double timeout = 5.0) {
+  std::vector<uint8_t> last;
+  int still = 0;
+  return pumpUntil(
+      [&] {
+        pump(0.05);
+        std::vector<uint8_t> now = imagePixels(edit->getInternalImage());
+        still = now == last ? still + 1 : 0;
+        last.swap(now);
+        return still >= 2;
+      },
+      timeout);
+}
+
 inline std::vector<uint8_t> bitmapPixels(const Bitmap* bitmap) {
   if (!bitmap || !bitmap->getPixels()) return {};
   return std::vector<uint8_t>(bitmap->getPixels(), bitmap->getPixels() + bitmap->getByteSize());

@@ -77,13 +77,7 @@ std::vector<uint8_t> exifWithDateAndPlace(const char* date) {
   ascii(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, date);
   ascii(EXIF_IFD_GPS, (ExifTag)EXIF_TAG_GPS_LATITUDE_REF, "N");
   ascii(EXIF_IFD_0, EXIF_TAG_ARTIST, "Someone");
-  unsigned char* data = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(exif, &data, &size);
-  std::vector<uint8_t> out(data, data + size);
-  free(data);
-  exif_data_unref(exif);
-  return out;
+  return exifBlock(exif);
 }
 
 struct SavedExif {

@@ -240,18 +240,7 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
       ASSERT_TRUE(edit);
       ASSERT_TRUE(tapGridItem(pointer, edit->getEffectList()->getGengrid(), 3));
       ASSERT_TRUE(pumpUntil([&] { return edit->getSelectedEffect() == 3; }, 5.0));
-      // The fade-in's frames: done when the photo stops changing.
-      std::vector<uint8_t> last;
-      int still = 0;
-      pumpUntil(
-          [&] {
-            pump(0.05);
-            std::vector<uint8_t> now = imagePixels(edit->getInternalImage());
-            still = now == last ? still + 1 : 0;
-            last.swap(now);
-            return still >= 2;
-          },
-          5.0);
+      waitForEditorStill(edit);
       ASSERT_FALSE(elm_object_disabled_get(edit->getApplyButton()));
       tapAt(pointer, centreOf(edit->getApplyButton()));
       ASSERT_TRUE(pumpUntil([&] { return editor(view) == nullptr; }, 5.0));

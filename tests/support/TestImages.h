@@ -62,6 +62,21 @@ inline PixelFn photoLike(unsigned seed) {
 
 enum class ExifPlace { IFD0, IFD1_ONLY };
 
+// `exif` written out as an APP1 block (starting "Exif\0\0"); takes `exif`.
+inline std::vector<uint8_t> exifBlock(ExifData* exif) {
+  unsigned char* data = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(exif, &data, &size);
+  std::vector<uint8_t> out(data, data + size);
+  free(data);
+  exif_data_unref(exif);
+  if (out.size() < 6 || memcmp(out.data(), "Exif\0\0", 6) != 0) {
+    static const uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    out.insert(out.begin(), kHeader, kHeader + 6);
+  }
+  return out;
+}
+
 // An EXIF block (starting "Exif\0\0") holding just the orientation, made by
 // libexif: in IFD 0 or only in IFD 1, in Intel or Motorola byte order.
 inline std::vector<uint8_t> exifWithOrientation(int orientation, ExifPlace place = ExifPlace::IFD0,
@@ -81,17 +96,7 @@ inline std::vector<uint8_t> exifWithOrientation(int orientation, ExifPlace place
   exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
   exif_set_short(entry->data, order, static_cast<ExifShort>(orientation));
   exif_entry_unref(entry);
-  unsigned char* data = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(exif, &data, &size);
-  std::vector<uint8_t> out(data, data + size);
-  free(data);
-  exif_data_unref(exif);
-  if (out.size() < 6 || memcmp(out.data(), "Exif\0\0", 6) != 0) {
-    static const uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.begin(), kHeader, kHeader + 6);
-  }
-  return out;
+  return exifBlock(exif);
 }
 
 // Seeded BGRA test pixels for the effect tests: smooth gradients with noise
