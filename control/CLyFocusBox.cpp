@@ -263,7 +263,16 @@ void CLyFocusBox::resize() {
   Evas_Coord x = 0, y = 0, w = 0, h = 0;
   evas_object_geometry_get(_pImpl->parent, &x, &y, &w, &h);
   LYLOG_D("size %d %d %d %d", x, y, w, h);
-  _pImpl->canvas->setGeometry(CLyRectangle(x, y, w > 0 ? w : 1, h > 0 ? h : 1));
+  const CLyRectangle geometry(x, y, w > 0 ? w : 1, h > 0 ? h : 1);
+  if (geometry == _pImpl->canvas->getGeometry()) {
+    // The collage changed inside the same control (a ratio or a layout):
+    // only what was painted goes. A canvas as large as the control made
+    // anew and cleared costs a good part of a frame.
+    clearFrame();
+    if (_pImpl->image) evas_object_hide(_pImpl->image);
+    return;
+  }
+  _pImpl->canvas->setGeometry(geometry);
   _pImpl->canvas->clear();
   _pImpl->hasPainted = false;
   _pImpl->canvas->update();
