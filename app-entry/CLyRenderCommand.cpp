@@ -399,6 +399,22 @@ int saveAndReport(app_assist::WWindowController* window, const CLyMultiGridSaveR
   return status;
 }
 
+// The save of `state` (its border and colour, and the state itself carried
+// in the picture) over these cells and photos.
+CLyMultiGridSaveRequest saveRequestFor(const CLyCollageState& state, CLyMultiGridDrawRectList& cells,
+                                       CLyMultiGridSrcItemList& items) {
+  CLyMultiGridSaveRequest request;
+  request.cells = &cells;
+  request.items = &items;
+  request.ratio = state.ratio;
+  request.margin = state.margin;
+  request.roundness = state.roundness;
+  request.background = CLyRectangle(state.red, state.green, state.blue, state.alpha);
+  request.limit = kSaveLimit;
+  request.segments = CLyCollageStateFile::segmentsFor(state, time(nullptr));
+  return request;
+}
+
 std::string absolutePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char* real = realpath(path.c_str(), nullptr);
@@ -497,15 +513,6 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
     }
     cells.setStyleIndex(o.layout);
 
-    CLyMultiGridSaveRequest request;
-    request.cells = &cells;
-    request.items = &items;
-    request.ratio = o.ratio;
-    request.margin = o.margin;
-    request.roundness = o.roundness;
-    request.background = o.background;
-    request.limit = kSaveLimit;
-    if (planned) request.screenSizes = plan.screenSizes;
     // The picture carries a state for editing again: the layout's cells, the
     // photos at the crops the cells fit them to.
     CLyCollageState state;
@@ -523,7 +530,8 @@ int render(const Options& o, const DecodePlan& plan, PhotoDecoder& decoder) {
       cell.path = absolutePath(items.get(i)->getPath());
       state.cells.push_back(cell);
     }
-    request.segments = CLyCollageStateFile::segmentsFor(state, time(nullptr));
+    CLyMultiGridSaveRequest request = saveRequestFor(state, cells, items);
+    if (planned) request.screenSizes = plan.screenSizes;
     status = saveAndReport(window, request, o.out, count);
   }
   window->destroy();
@@ -582,15 +590,7 @@ int renderState(const Options& o, DecodeResults& results, app_assist::WWindowCon
     status = LY_RENDER_NO_PHOTOS;
   } else {
     cells.setStyleIndex(state.layout);
-    CLyMultiGridSaveRequest request;
-    request.cells = &cells;
-    request.items = &items;
-    request.ratio = state.ratio;
-    request.margin = state.margin;
-    request.roundness = state.roundness;
-    request.background = CLyRectangle(state.red, state.green, state.blue, state.alpha);
-    request.limit = kSaveLimit;
-    request.segments = CLyCollageStateFile::segmentsFor(state, time(nullptr));
+    CLyMultiGridSaveRequest request = saveRequestFor(state, cells, items);
     status = saveAndReport(window, request, o.out, photos);
   }
   cells.clear(true);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app-assist/WContentViewController.h"
+#include "app-assist/WPopupController.h"
 #include "common/ILyEventListener.h"
 #include "model/CLyCollageState.h"
 #include "model/ILyMultiGridListener.h"
@@ -239,6 +240,8 @@ class CLyMainView : public app_assist::WContentViewController,
   void _share();
   void _showLowMemoryPopup();
   void _launchSettingsStorage();
+  void _showChoicePopup(const char* name, const char* titleId, const char* textId, const char* closeId,
+                        const char* actionId, app_assist::WPopupController::ButtonHandler action);
   void _showDiscardPopup();
 
   // The view that picker answers go to (null once it is gone).

@@ -184,50 +184,42 @@ bool CLyMainView::onPop() {
   return true;
 }
 
-void CLyMainView::_showDiscardPopup() {
-  auto* popup = new (std::nothrow) app_assist::WPopupController(
-      "IDS_KARVO_HEADER_DISCARD_CHANGES", "IDS_KARVO_POP_ALL_CHANGES_WILL_BE_DISCARDED");
+// The screen's popups: a title, a text, a plain button that closes it, and
+// the action's button in the accent.
+void CLyMainView::_showChoicePopup(const char* name, const char* titleId, const char* textId,
+                                   const char* closeId, const char* actionId,
+                                   app_assist::WPopupController::ButtonHandler action) {
+  auto* popup = new (std::nothrow) app_assist::WPopupController(titleId, textId);
   if (!popup) {
     LYLOG_E("Failed to create popup");
     return;
   }
-  popup->setName(kDiscardPopupName);
+  popup->setName(name);
   popup->setTextDomain(kTextDomain);
   popup->setOnPopupObject(stylePopup);
   popup->addButton(
-      "IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; }, styleButton);
-  popup->addButton(
-      "IDS_KARVO_BUTTON_DISCARD",
-      [this](bool* destroy) {
-        *destroy = false;
-        _pv->discardConfirmed = true;
-        popOut();
-      },
-      styleActionButton);
+      closeId, [](bool* destroy) { *destroy = true; }, styleButton);
+  popup->addButton(actionId, std::move(action), styleActionButton);
   attachPopup(popup);
 }
 
+void CLyMainView::_showDiscardPopup() {
+  _showChoicePopup(kDiscardPopupName, "IDS_KARVO_HEADER_DISCARD_CHANGES",
+                   "IDS_KARVO_POP_ALL_CHANGES_WILL_BE_DISCARDED", "IDS_KARVO_BUTTON_CANCEL",
+                   "IDS_KARVO_BUTTON_DISCARD", [this](bool* destroy) {
+                     *destroy = false;
+                     _pv->discardConfirmed = true;
+                     popOut();
+                   });
+}
+
 void CLyMainView::_showLowMemoryPopup() {
-  auto* popup = new (std::nothrow)
-      app_assist::WPopupController("IDS_MF_HEADER_UNABLE_TO_SAVE_DATA_ABB",
-                                   "IDS_IDLE_POP_YOUR_DEVICE_STORAGE_DOESNT_HAVE_ENOUGH_SPACE_MSG");
-  if (!popup) {
-    LYLOG_E("Failed to create popup");
-    return;
-  }
-  popup->setName(kLowMemoryPopupName);
-  popup->setTextDomain(kTextDomain);
-  popup->setOnPopupObject(stylePopup);
-  popup->addButton(
-      "IDS_KARVO_BUTTON_CANCEL", [](bool* destroy) { *destroy = true; }, styleButton);
-  popup->addButton(
-      "IDS_MF_OPT_SETTINGS",
-      [this](bool* destroy) {
-        *destroy = true;
-        _launchSettingsStorage();
-      },
-      styleActionButton);
-  attachPopup(popup);
+  _showChoicePopup(kLowMemoryPopupName, "IDS_MF_HEADER_UNABLE_TO_SAVE_DATA_ABB",
+                   "IDS_IDLE_POP_YOUR_DEVICE_STORAGE_DOESNT_HAVE_ENOUGH_SPACE_MSG", "IDS_KARVO_BUTTON_CANCEL",
+                   "IDS_MF_OPT_SETTINGS", [this](bool* destroy) {
+                     *destroy = true;
+                     _launchSettingsStorage();
+                   });
 }
 
 void CLyMainView::_launchSettingsStorage() {
@@ -243,26 +235,13 @@ void CLyMainView::_offerCollageEdit() {
   // Offered once: a popup dismissed otherwise (back key) does not come back.
   std::shared_ptr<CLyCollageState> state(std::move(_pv->offered));
   if (!state) return;
-  auto* popup = new (std::nothrow) app_assist::WPopupController("IDS_PICTAVO_HEADER_EDIT_COLLAGE",
-                                                                "IDS_PICTAVO_POP_THIS_PICTURE_IS_A_COLLAGE");
-  if (!popup) {
-    LYLOG_E("Failed to create popup");
-    return;
-  }
-  popup->setName(kEditCollagePopupName);
-  popup->setTextDomain(kTextDomain);
-  popup->setOnPopupObject(stylePopup);
-  popup->addButton(
-      "IDS_PICTAVO_BUTTON_OPEN_AS_PHOTO", [](bool* destroy) { *destroy = true; }, styleButton);
-  popup->addButton(
-      "IDS_PICTAVO_BUTTON_EDIT_COLLAGE",
-      [this, state](bool* destroy) {
+  _showChoicePopup(
+      kEditCollagePopupName, "IDS_PICTAVO_HEADER_EDIT_COLLAGE", "IDS_PICTAVO_POP_THIS_PICTURE_IS_A_COLLAGE",
+      "IDS_PICTAVO_BUTTON_OPEN_AS_PHOTO", "IDS_PICTAVO_BUTTON_EDIT_COLLAGE", [this, state](bool* destroy) {
         *destroy = true;
         // Not from inside the button's callback: applying redraws the screen.
         app_assist::WTimer::addJob([this, state](void*) { _editCollage(*state); }, nullptr, _pv->baseLayout);
-      },
-      styleActionButton);
-  attachPopup(popup);
+      });
 }
 
 void CLyMainView::_editCollage(CLyCollageState state) {
